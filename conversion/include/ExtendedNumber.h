@@ -1,0 +1,70 @@
+// A binary floating-point value held exactly in integers, and the one rounding rule that
+// every step of the conversion goes through: round to nearest, ties to even.
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+
+#include "WideInteger.h"
+
+namespace kurswandler {
+
+// Significand widths of the three formats the arithmetic moves through.
+inline constexpr int SingleBits = 24;
+inline constexpr int DoubleBits = 53;
+inline constexpr int ExtendedBits = 64;
+
+// The value is (-1)^negative * significand * 2^exponent. A rounded value keeps its
+// significand normalised to exactly the width it was rounded to, so range checks are
+// comparisons of the exponent; zero has significand 0.
+struct Extended {
+  bool negative = false;
+  std::uint64_t significand = 0;
+  int exponent = 0;
+
+  friend constexpr bool operator==(const Extended&, const Extended&) = default;
+  constexpr bool IsZero() const { return significand == 0; }
+};
+
+// Rounds (value + sticky) / 2^dropBits to an integer, ties to even. `sticky` says that the
+// true value lies strictly above `value`, by less than one unit of its last bit: that is
+// all a caller knows of a non-zero remainder, and it settles every case except a tie,
+// which it breaks upwards. With sticky set, at least one bit must be dropped, or the
+// fraction it stands for could not be compared with one half.
+constexpr Uint128 RoundShift(Uint128 value, int dropBits, bool sticky) {
+  assert(dropBits >= 0 && (dropBits > 0 || !sticky));
+  if (dropBits == 0) return value;
+  if (dropBits > 128) return {};  // the value is below 2^128, far under one half
+  const Uint128 kept = ShiftRight(value, dropBits);
+  const Uint128 dropped = Subtract(value, ShiftLeft(kept, dropBits));
+  const Uint128 half = ShiftLeft(MakeUint128(1), dropBits - 1);
+  const bool above = half < dropped || (dropped == half && sticky);
+  const bool tie = dropped == half && !sticky;
+  if (above || (tie && (kept.low & 1U) != 0)) return Add(kept, MakeUint128(1));
+  return kept;
+}
+
+// Rounds the exact value (value + sticky) * 2^exponent to `bits` significant bits.
+constexpr Extended RoundToBits(bool negative, Uint128 value, int exponent, bool sticky, int bits) {
+  assert(bits >= 1 && bits <= 64);
+  const int length = BitLength(value);
+  if (length == 0) return {negative, 0, 0};
+  if (length <= bits) {
+    assert(!sticky);
+    const int shift = bits - length;
+    return {negative, ShiftLeft(value, shift).low, exponent - shift};
+  }
+  int dropBits = length - bits;
+  Uint128 rounded = RoundShift(value, dropBits, sticky);
+  if (BitLength(rounded) > bits) {  // rounding up carried into a new leading bit
+    rounded = ShiftRight(rounded, 1);
+    ++dropBits;
+  }
+  return {negative, rounded.low, exponent + dropBits};
+}
+
+constexpr Extended RoundToBits(const Extended& value, int bits) {
+  return RoundToBits(value.negative, MakeUint128(value.significand), value.exponent, false, bits);
+}
+
+}  // namespace kurswandler

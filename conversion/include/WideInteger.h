@@ -1,0 +1,136 @@
+// A 128-bit unsigned integer, just wide enough for every exact product and quotient the
+// conversion needs. Only MultiplyFull and DivideNarrow touch compiler extensions.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <type_traits>
+
+#if defined(_MSC_VER) && defined(_M_X64) && !defined(__clang__)
+#include <intrin.h>
+#endif
+
+namespace kurswandler {
+
+struct Uint128 {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+
+  friend constexpr bool operator==(Uint128, Uint128) = default;
+  friend constexpr bool operator<(Uint128 a, Uint128 b) {
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
+  }
+};
+
+constexpr Uint128 MakeUint128(std::uint64_t value) { return {0, value}; }
+
+constexpr int BitLength(Uint128 value) {
+  return value.high != 0 ? 128 - std::countl_zero(value.high) : 64 - std::countl_zero(value.low);
+}
+
+// Shifts beyond the width give zero, so callers need no special case for them.
+constexpr Uint128 ShiftLeft(Uint128 value, int count) {
+  if (count <= 0) return value;
+  if (count >= 128) return {};
+  if (count >= 64) return {value.low << (count - 64), 0};
+  return {(value.high << count) | (value.low >> (64 - count)), value.low << count};
+}
+
+constexpr Uint128 ShiftRight(Uint128 value, int count) {
+  if (count <= 0) return value;
+  if (count >= 128) return {};
+  if (count >= 64) return {0, value.high >> (count - 64)};
+  return {value.high >> count, (value.low >> count) | (value.high << (64 - count))};
+}
+
+constexpr Uint128 Add(Uint128 a, Uint128 b) {
+  const std::uint64_t low = a.low + b.low;
+  return {a.high + b.high + (low < a.low ? 1U : 0U), low};
+}
+
+constexpr Uint128 Subtract(Uint128 a, Uint128 b) {
+  return {a.high - b.high - (a.low < b.low ? 1U : 0U), a.low - b.low};
+}
+
+struct NarrowQuotient {
+  std::uint64_t quotient;
+  std::uint64_t remainder;
+};
+
+namespace detail {
+
+// The portable paths: also the ones used during constant evaluation.
+constexpr Uint128 MultiplyFullGeneric(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t aLow = a & 0xFFFFFFFFU;
+  const std::uint64_t aHigh = a >> 32;
+  const std::uint64_t bLow = b & 0xFFFFFFFFU;
+  const std::uint64_t bHigh = b >> 32;
+  const std::uint64_t lowLow = aLow * bLow;
+  const std::uint64_t lowHigh = aLow * bHigh;
+  const std::uint64_t highLow = aHigh * bLow;
+  const std::uint64_t highHigh = aHigh * bHigh;
+  const std::uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFFU) + (highLow & 0xFFFFFFFFU);
+  return {highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32),
+          (middle << 32) | (lowLow & 0xFFFFFFFFU)};
+}
+
+// Restoring division, one quotient bit a step: slow, but short enough to check by eye.
+constexpr NarrowQuotient DivideNarrowGeneric(Uint128 dividend, std::uint64_t divisor) {
+  std::uint64_t remainder = dividend.high;
+  std::uint64_t quotient = 0;
+  for (int bit = 63; bit >= 0; --bit) {
+    const bool carry = (remainder >> 63) != 0;
+    remainder = (remainder << 1) | ((dividend.low >> bit) & 1U);
+    quotient <<= 1;
+    if (carry || remainder >= divisor) {
+      remainder -= divisor;
+      quotient |= 1U;
+    }
+  }
+  return {quotient, remainder};
+}
+
+}  // namespace detail
+
+constexpr Uint128 MultiplyFull(std::uint64_t a, std::uint64_t b) {
+  if (std::is_constant_evaluated()) return detail::MultiplyFullGeneric(a, b);
+#if defined(__SIZEOF_INT128__)
+  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
+#elif defined(_MSC_VER) && defined(_M_X64) && !defined(__clang__)
+  std::uint64_t high = 0;
+  const std::uint64_t low = _umul128(a, b, &high);
+  return {high, low};
+#else
+  return detail::MultiplyFullGeneric(a, b);
+#endif
+}
+
+// Requires dividend.high < divisor, so that the quotient fits in 64 bits.
+constexpr NarrowQuotient DivideNarrow(Uint128 dividend, std::uint64_t divisor) {
+  if (std::is_constant_evaluated()) return detail::DivideNarrowGeneric(dividend, divisor);
+#if defined(__SIZEOF_INT128__)
+  const unsigned __int128 wide = (static_cast<unsigned __int128>(dividend.high) << 64) | dividend.low;
+  return {static_cast<std::uint64_t>(wide / divisor), static_cast<std::uint64_t>(wide % divisor)};
+#elif defined(_MSC_VER) && defined(_M_X64) && !defined(__clang__)
+  std::uint64_t remainder = 0;
+  const std::uint64_t quotient = _udiv128(dividend.high, dividend.low, divisor, &remainder);
+  return {quotient, remainder};
+#else
+  return detail::DivideNarrowGeneric(dividend, divisor);
+#endif
+}
+
+struct WideQuotient {
+  Uint128 quotient;
+  std::uint64_t remainder;
+};
+
+// Schoolbook division in two 64-bit digits, for quotients wider than 64 bits.
+constexpr WideQuotient DivideWide(Uint128 dividend, std::uint64_t divisor) {
+  const std::uint64_t high = dividend.high / divisor;
+  const NarrowQuotient low = DivideNarrow({dividend.high % divisor, dividend.low}, divisor);
+  return {{high, low.quotient}, low.remainder};
+}
+
+}  // namespace kurswandler

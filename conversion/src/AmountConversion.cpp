@@ -1,0 +1,166 @@
+// The steps of one conversion: read, narrow to single, multiply and round twice, scale,
+// round to the fixed-point count, render.
+#include "AmountConversion.h"
+
+#include <string>
+
+#include "DecimalReader.h"
+#include "WideInteger.h"
+
+namespace kurswandler {
+namespace {
+
+// Long enough to recognise the amount, short enough for a message box.
+constexpr std::size_t QuotedCodePoints = 40;
+
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 0;
+  unsigned minimum = 0;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    minimum = 0x10000;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  unsigned codePoint = lead & (0x7FU >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xC0U) != 0x80U) return 0;
+    codePoint = (codePoint << 6) | (next & 0x3FU);
+  }
+  if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return 0;
+  return length;
+}
+
+// The amount as a message may show it: valid UTF-8 (a broken byte becomes U+FFFD), no NUL
+// that would cut what() short, and at most QuotedCodePoints characters.
+std::string QuoteAmount(std::string_view text) {
+  std::string quoted = "'";
+  std::size_t at = 0;
+  std::size_t codePoints = 0;
+  while (at < text.size() && codePoints < QuotedCodePoints) {
+    const std::size_t length = Utf8SequenceLength(text, at);
+    if (length == 0 || text[at] == '\0') {
+      quoted += "\xEF\xBF\xBD";
+      at += 1;
+    } else {
+      quoted.append(text.substr(at, length));
+      at += length;
+    }
+    ++codePoints;
+  }
+  if (at < text.size()) quoted += "...";
+  quoted += "'";
+  return quoted;
+}
+
+[[noreturn]] void ThrowUnreadable(std::string_view text) {
+  throw Exception(QuoteAmount(text) + " ist kein gueltiger Betrag.");
+}
+
+[[noreturn]] void ThrowAmountTooLarge(std::string_view text) {
+  throw Exception("Der Betrag " + QuoteAmount(text) + " ist zu gross fuer die Umrechnung.");
+}
+
+[[noreturn]] void ThrowResultTooLarge(std::string_view text) {
+  throw Exception("Das Ergebnis der Umrechnung von " + QuoteAmount(text) + " ist zu gross.");
+}
+
+// Values from 2^128 on have no single-precision form; the x87 would have stored infinity.
+constexpr bool FitsSingle(const Extended& value) {
+  return value.IsZero() || value.exponent + SingleBits <= 128;
+}
+
+// The x87 multiplies into its 64-bit register and the program then stores a double: two
+// roundings, and the first one can leave a tie that the second breaks differently from a
+// single rounding of the exact product.
+constexpr Extended MultiplyToDouble(const Extended& amount, const Extended& factor) {
+  const Extended extended = RoundToBits(amount.negative != factor.negative,
+                                        MultiplyFull(amount.significand, factor.significand),
+                                        amount.exponent + factor.exponent, false, ExtendedBits);
+  return RoundToBits(extended, DoubleBits);
+}
+
+// The product times 10000 is exact in extended (53 + 10 significant bits, 10000 being
+// 625 * 2^4), so the count is the exact scaled value rounded once, ties to even. Nothing
+// when the count falls outside the signed 64-bit range.
+constexpr std::optional<Currency> ToCurrency(const Extended& product) {
+  const Uint128 scaled = MultiplyFull(product.significand, 10000);
+  Uint128 magnitude;
+  if (product.exponent >= 0) {
+    if (BitLength(scaled) + product.exponent > 64) return std::nullopt;
+    magnitude = ShiftLeft(scaled, product.exponent);
+  } else {
+    magnitude = RoundShift(scaled, -product.exponent, false);
+  }
+  const std::uint64_t limit = (std::uint64_t{1} << 63) - (product.negative ? 0U : 1U);
+  if (magnitude.high != 0 || magnitude.low > limit) return std::nullopt;
+  // Unsigned to signed wraps in C++20, which gives -2^63 its place too.
+  const std::uint64_t bits = product.negative ? 0 - magnitude.low : magnitude.low;
+  return Currency{static_cast<std::int64_t>(bits)};
+}
+
+}  // namespace
+
+Extended StrToFloat(std::string_view text, std::string_view decimalSeparator) {
+  const std::optional<DecimalNumber> number = ScanDecimal(text, decimalSeparator);
+  if (!number) ThrowUnreadable(text);
+  const std::optional<Extended> value = DecimalToBinary(*number, ExtendedBits);
+  if (!value) ThrowAmountTooLarge(text);
+  return *value;
+}
+
+std::string CurrToStr(Currency value, std::string_view decimalSeparator) {
+  const bool negative = value.count < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(value.count) : static_cast<std::uint64_t>(value.count);
+  std::uint64_t whole = magnitude / 10000;
+  unsigned fraction = static_cast<unsigned>(magnitude % 10000);
+
+  char digits[20];
+  std::size_t length = 0;
+  do {
+    digits[length++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+
+  std::string text;
+  text.reserve(length + 6 + decimalSeparator.size());
+  if (negative) text += '-';
+  while (length > 0) text += digits[--length];
+  if (fraction != 0) {
+    text += decimalSeparator;
+    for (unsigned place = 1000; fraction != 0; place /= 10) {
+      text += static_cast<char>('0' + fraction / place);
+      fraction %= place;
+    }
+  }
+  return text;
+}
+
+std::optional<ConversionResult> ConvertAmount(int position, std::string_view amountText,
+                                              std::string_view decimalSeparator) {
+  const Extended read = StrToFloat(amountText, decimalSeparator);
+  // All rows start from the amount in single precision, rounded once more from extended.
+  const Extended amount = RoundToBits(read, SingleBits);
+  if (!FitsSingle(amount)) ThrowAmountTooLarge(amountText);
+
+  const ConversionRow* row = FindRow(position);
+  if (row == nullptr) return std::nullopt;
+
+  const Extended product = MultiplyToDouble(amount, row->factor);
+  const std::optional<Currency> value = ToCurrency(product);
+  if (!value) ThrowResultTooLarge(amountText);
+  return ConversionResult{CurrToStr(*value, decimalSeparator), std::string(row->unitText)};
+}
+
+}  // namespace kurswandler
