@@ -2,7 +2,6 @@
 // of a given width. Linear in the length of the text, whatever the text holds.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -13,29 +12,27 @@
 
 namespace kurswandler {
 
-// Significant digits kept from the text; any further non-zero digit is remembered only as
-// "a little more". That loses nothing: every value the reader rounds lies above 10^-20,
-// which is above 2^-67, so a halfway point between two neighbouring 64-bit values there
-// is (2m + 1) * 2^k with 2m + 1 < 2^65 and k >= -131. Its decimal digits are those of
-// (2m + 1) * 5^-k < 10^112, at most 112 of them. The kept digits therefore never pass
-// such a point, and the dropped ones can only break a tie.
-inline constexpr int MaxDigits = 128;
-
-// Amounts from 10^39 on exceed single precision (about 3.4 * 10^38) however they round;
-// amounts below 10^-20 convert to a zero count at every rate. Neither needs exact digits.
-inline constexpr int LargestLeadingExponent = 38;
-inline constexpr int SmallestLeadingExponent = -20;
-
+// An amount as typed: its digits and where the separator stood among them.
 struct DecimalNumber {
   bool negative = false;
-  std::array<std::uint8_t, MaxDigits> digits{};  // from the first non-zero digit on
-  int digitCount = 0;                            // 0 for the number zero
-  bool truncated = false;                        // a non-zero digit beyond MaxDigits
-  std::int64_t leadingExponent = 0;              // digits[0] stands for digits[0] * 10^this
+  std::string_view digitsText;  // the digits with the separator, if any, between them
+  std::int64_t integerDigits = 0;
+  std::int64_t fractionDigits = 0;
+  std::uint64_t value = 0;  // all digits as one integer, where there are at most 19
 };
+
+inline constexpr std::int64_t FastDigits = 19;  // 10^19 - 1 fits in 64 bits
 
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr bool StartsWithAt(std::string_view text, std::size_t at, std::string_view part) {
+  if (part.empty() || part.size() > text.size() - at) return false;
+  for (std::size_t k = 0; k < part.size(); ++k) {
+    if (text[at + k] != part[k]) return false;
+  }
+  return true;
+}
 
 // Accepts blanks around an optional sign and a run of digits with at most one decimal
 // separator anywhere in it ("5," and ",5" too), and nothing else. No exponents and no
@@ -43,90 +40,66 @@ constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr std::optional<DecimalNumber> ScanDecimal(std::string_view text, std::string_view separator) {
   DecimalNumber number;
   std::size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+  const std::size_t size = text.size();
+  while (i < size && IsBlank(text[i])) ++i;
+  if (i < size && (text[i] == '-' || text[i] == '+')) {
     number.negative = text[i] == '-';
     ++i;
   }
-  std::int64_t integerDigits = 0;
-  std::int64_t fractionDigits = 0;
-  std::int64_t leadIndex = -1;  // index of the first non-zero digit within its part
-  bool leadInFraction = false;
-  bool sawSeparator = false;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (IsDigit(c)) {
-      const auto digit = static_cast<std::uint8_t>(c - '0');
-      std::int64_t& partCount = sawSeparator ? fractionDigits : integerDigits;
-      if (leadIndex < 0 && digit != 0) {
-        leadIndex = partCount;
-        leadInFraction = sawSeparator;
-      }
-      if (leadIndex >= 0) {
-        if (number.digitCount < MaxDigits) {
-          number.digits[static_cast<std::size_t>(number.digitCount++)] = digit;
-        } else if (digit != 0) {
-          number.truncated = true;
-        }
-      }
-      ++partCount;
-      ++i;
-    } else if (!sawSeparator && !separator.empty() && text.substr(i, separator.size()) == separator) {
-      sawSeparator = true;
-      i += separator.size();
-    } else {
-      break;
+  const std::size_t start = i;
+  std::int64_t digits = 0;
+  for (; i < size && IsDigit(text[i]); ++i, ++digits) {
+    if (digits < FastDigits) number.value = number.value * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  }
+  number.integerDigits = digits;
+  if (StartsWithAt(text, i, separator)) {
+    i += separator.size();
+    for (; i < size && IsDigit(text[i]); ++i, ++digits) {
+      if (digits < FastDigits) number.value = number.value * 10 + static_cast<std::uint64_t>(text[i] - '0');
     }
   }
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  if (i != text.size() || integerDigits + fractionDigits == 0) return std::nullopt;
-
-  if (leadIndex >= 0) {
-    number.leadingExponent = leadInFraction ? -(leadIndex + 1) : integerDigits - 1 - leadIndex;
-  }
-  // Trailing zeros say nothing about the value; dropping them keeps ordinary amounts such
-  // as "100,00" on the fast path.
-  while (number.digitCount > 0 && number.digits[static_cast<std::size_t>(number.digitCount - 1)] == 0) {
-    --number.digitCount;
-  }
+  number.fractionDigits = digits - number.integerDigits;
+  number.digitsText = text.substr(start, i - start);
+  while (i < size && IsBlank(text[i])) ++i;
+  if (i != size || digits == 0) return std::nullopt;
   return number;
 }
 
 namespace detail {
 
-constexpr std::uint64_t PowerOfFive(int exponent) {
-  std::uint64_t power = 1;
-  for (int i = 0; i < exponent; ++i) power *= 5;
-  return power;
-}
+inline constexpr std::uint64_t PowersOfFive[] = {
+    1ULL, 5ULL, 25ULL, 125ULL, 625ULL, 3125ULL, 15625ULL, 78125ULL, 390625ULL, 1953125ULL,
+    9765625ULL, 48828125ULL, 244140625ULL, 1220703125ULL, 6103515625ULL, 30517578125ULL,
+    152587890625ULL, 762939453125ULL, 3814697265625ULL, 19073486328125ULL};
 
 constexpr int BitLength64(std::uint64_t value) { return 64 - std::countl_zero(value); }
 
-// Ordinary amounts: at most 19 digits and a modest exponent, so the digits fit in 64
-// bits and the exact value is a 128-bit product or quotient. Returns nothing where the
-// number needs the slow path.
-constexpr std::optional<Extended> DecimalToBinaryFast(const DecimalNumber& number, int bits) {
-  if (number.truncated || number.digitCount > 19) return std::nullopt;
-  std::uint64_t digits = 0;
-  for (int i = 0; i < number.digitCount; ++i) digits = digits * 10 + number.digits[static_cast<std::size_t>(i)];
-  const std::int64_t exponent = number.leadingExponent - number.digitCount + 1;  // value = digits * 10^exponent
-  if (exponent >= 0 && exponent <= 27) {
-    // 10^e = 5^e * 2^e, and 5^27 * 10^19 is below 2^128: the product is exact.
-    const int e = static_cast<int>(exponent);
-    return RoundToBits(number.negative, MultiplyFull(digits, PowerOfFive(e)), e, false, bits);
-  }
-  if (exponent < 0 && exponent >= -26) {
-    // Divide by 5^q after a shift that leaves at least 66 quotient bits: 64 for the
-    // significand, one to round on, one spare; the remainder breaks ties. With 5^26 below
-    // 2^61 the shifted digits stay within 128 bits.
-    const int q = static_cast<int>(-exponent);
-    const std::uint64_t power = PowerOfFive(q);
-    const int shift = 66 + BitLength64(power) - BitLength64(digits);
-    const WideQuotient division = DivideWide(ShiftLeft(MakeUint128(digits), shift), power);
-    return RoundToBits(number.negative, division.quotient, -shift - q, division.remainder != 0, bits);
-  }
-  return std::nullopt;
+// At most 19 digits: the digits fit in 64 bits and the value is digits / 10^q with
+// q <= 19, which is digits / 5^q * 2^-q. The division runs after a shift that leaves 66
+// quotient bits: 64 for the significand, one to round on, one spare; the remainder breaks
+// ties. 5^19 is below 2^45, so the shifted digits stay within 128 bits.
+constexpr Extended DecimalToBinaryFast(const DecimalNumber& number, int bits) {
+  const int q = static_cast<int>(number.fractionDigits);
+  if (q == 0) return RoundToBits(number.negative, MakeUint128(number.value), 0, false, bits);
+  if (number.value == 0) return {number.negative, 0, 0};
+  const std::uint64_t power = PowersOfFive[q];
+  const int shift = 66 + BitLength64(power) - BitLength64(number.value);
+  const WideQuotient division = DivideWide(ShiftLeft(MakeUint128(number.value), shift), power);
+  return RoundToBits(number.negative, division.quotient, -shift - q, division.remainder != 0, bits);
 }
+
+// Significant digits the slow path keeps; any further non-zero digit is remembered only
+// as "a little more". That loses nothing: every value it rounds lies above 10^-20, which
+// is above 2^-67, so a halfway point between two neighbouring 64-bit values there is
+// (2m + 1) * 2^k with 2m + 1 < 2^65 and k >= -131. Its decimal digits are those of
+// (2m + 1) * 5^-k < 10^112, at most 112 of them. The kept digits therefore never pass
+// such a point, and the dropped ones can only break a tie.
+inline constexpr int MaxDigits = 128;
+
+// Amounts from 10^39 on exceed single precision (about 3.4 * 10^38) however they round;
+// amounts below 10^-20 convert to a zero count at every rate. Neither needs exact digits.
+inline constexpr std::int64_t LargestLeadingExponent = 38;
+inline constexpr std::int64_t SmallestLeadingExponent = -20;
 
 constexpr BigInteger PowerOfFiveBig(int exponent) {
   BigInteger power(1);
@@ -135,16 +108,43 @@ constexpr BigInteger PowerOfFiveBig(int exponent) {
   return power;
 }
 
-// Everything else: the same division on big integers, numerator over denominator. The
-// dropped digits of a truncated text act like a non-zero remainder.
-constexpr Extended DecimalToBinarySlow(const DecimalNumber& number, int bits) {
+// Long digit strings: the same division as on the fast path, numerator over denominator,
+// on big integers. Nothing when the value is 10^39 or more.
+constexpr std::optional<Extended> DecimalToBinarySlow(const DecimalNumber& number, int bits) {
+  // Find the first significant digit and the power of ten it stands for.
+  std::int64_t position = 0;  // digits passed so far
+  std::size_t i = 0;
+  for (; i < number.digitsText.size(); ++i) {
+    const char c = number.digitsText[i];
+    if (c == '0') {
+      ++position;
+    } else if (IsDigit(c)) {
+      break;
+    }
+  }
+  if (i == number.digitsText.size()) return Extended{number.negative, 0, 0};
+  const std::int64_t leadingExponent = number.integerDigits - 1 - position;
+  if (leadingExponent > LargestLeadingExponent) return std::nullopt;
+  if (leadingExponent < SmallestLeadingExponent) return Extended{number.negative, 0, 0};
+
   BigInteger numerator;
-  for (int i = 0; i < number.digitCount; ++i) numerator.MultiplyAdd(10, number.digits[static_cast<std::size_t>(i)]);
-  const auto exponent = static_cast<int>(number.leadingExponent - number.digitCount + 1);
+  int taken = 0;
+  bool truncated = false;
+  for (; i < number.digitsText.size(); ++i) {
+    const char c = number.digitsText[i];
+    if (!IsDigit(c)) continue;  // the separator
+    if (taken < MaxDigits) {
+      numerator.MultiplyAdd(10, static_cast<std::uint32_t>(c - '0'));
+      ++taken;
+    } else if (c != '0') {
+      truncated = true;
+    }
+  }
+  const auto exponent = static_cast<int>(leadingExponent - taken + 1);  // value = numerator * 10^exponent
   BigInteger denominator(1);
   int binaryExponent = 0;
   if (exponent >= 0) {
-    for (int i = 0; i < exponent; ++i) numerator.MultiplyAdd(10, 0);  // below 10^39 < 2^130
+    for (int k = 0; k < exponent; ++k) numerator.MultiplyAdd(10, 0);  // below 10^39 < 2^130
   } else {
     denominator = PowerOfFiveBig(-exponent);  // 10^-q = 5^-q * 2^-q
     binaryExponent = exponent;
@@ -158,18 +158,15 @@ constexpr Extended DecimalToBinarySlow(const DecimalNumber& number, int bits) {
   }
   const BigQuotient division = DivideBig(numerator, denominator, 67);
   return RoundToBits(number.negative, division.quotient, binaryExponent - shift,
-                     !division.remainderIsZero || number.truncated, bits);
+                     !division.remainderIsZero || truncated, bits);
 }
 
 }  // namespace detail
 
-// The value of the text rounded to `bits` significant bits, ties to even; nothing when it
-// is 10^39 or more. Amounts below 10^-20 come back as zero (see SmallestLeadingExponent).
+// The value of the number rounded to `bits` significant bits, ties to even; nothing when
+// it is 10^39 or more. Amounts below 10^-20 come back as zero, which changes no result.
 constexpr std::optional<Extended> DecimalToBinary(const DecimalNumber& number, int bits) {
-  if (number.digitCount == 0) return Extended{number.negative, 0, 0};
-  if (number.leadingExponent > LargestLeadingExponent) return std::nullopt;
-  if (number.leadingExponent < SmallestLeadingExponent) return Extended{number.negative, 0, 0};
-  if (const std::optional<Extended> fast = detail::DecimalToBinaryFast(number, bits)) return fast;
+  if (number.integerDigits + number.fractionDigits <= FastDigits) return detail::DecimalToBinaryFast(number, bits);
   return detail::DecimalToBinarySlow(number, bits);
 }
 

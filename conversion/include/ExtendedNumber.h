@@ -36,11 +36,20 @@ constexpr Uint128 RoundShift(Uint128 value, int dropBits, bool sticky) {
   if (dropBits == 0) return value;
   if (dropBits > 128) return {};  // the value is below 2^128, far under one half
   const Uint128 kept = ShiftRight(value, dropBits);
-  const Uint128 dropped = Subtract(value, ShiftLeft(kept, dropBits));
-  const Uint128 half = ShiftLeft(MakeUint128(1), dropBits - 1);
-  const bool above = half < dropped || (dropped == half && sticky);
-  const bool tie = dropped == half && !sticky;
-  if (above || (tie && (kept.low & 1U) != 0)) return Add(kept, MakeUint128(1));
+  bool above = false;
+  bool tie = false;
+  if (dropBits < 64) {  // every rounding of an ordinary amount: one word suffices
+    const std::uint64_t dropped = value.low & ((std::uint64_t{1} << dropBits) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (dropBits - 1);
+    above = dropped > half;
+    tie = dropped == half;
+  } else {
+    const Uint128 dropped = Subtract(value, ShiftLeft(kept, dropBits));
+    const Uint128 half = ShiftLeft(MakeUint128(1), dropBits - 1);
+    above = half < dropped;
+    tie = dropped == half;
+  }
+  if (above || (tie && (sticky || (kept.low & 1U) != 0))) return Add(kept, MakeUint128(1));
   return kept;
 }
 

@@ -24,6 +24,19 @@ struct Uint128 {
 
 constexpr Uint128 MakeUint128(std::uint64_t value) { return {0, value}; }
 
+// Compilers with a native 128-bit type get it for the shifts and sums below (branch-free
+// and inlined); KURSWANDLER_PORTABLE_ONLY forces the plain paths, so that they are tested.
+#if defined(__SIZEOF_INT128__) && !defined(KURSWANDLER_PORTABLE_ONLY)
+#define KURSWANDLER_NATIVE_INT128 1
+namespace detail {
+using Native128 = unsigned __int128;
+constexpr Native128 ToNative(Uint128 value) { return (static_cast<Native128>(value.high) << 64) | value.low; }
+constexpr Uint128 FromNative(Native128 value) {
+  return {static_cast<std::uint64_t>(value >> 64), static_cast<std::uint64_t>(value)};
+}
+}  // namespace detail
+#endif
+
 constexpr int BitLength(Uint128 value) {
   return value.high != 0 ? 128 - std::countl_zero(value.high) : 64 - std::countl_zero(value.low);
 }
@@ -32,15 +45,23 @@ constexpr int BitLength(Uint128 value) {
 constexpr Uint128 ShiftLeft(Uint128 value, int count) {
   if (count <= 0) return value;
   if (count >= 128) return {};
+#if defined(KURSWANDLER_NATIVE_INT128)
+  return detail::FromNative(detail::ToNative(value) << count);
+#else
   if (count >= 64) return {value.low << (count - 64), 0};
   return {(value.high << count) | (value.low >> (64 - count)), value.low << count};
+#endif
 }
 
 constexpr Uint128 ShiftRight(Uint128 value, int count) {
   if (count <= 0) return value;
   if (count >= 128) return {};
+#if defined(KURSWANDLER_NATIVE_INT128)
+  return detail::FromNative(detail::ToNative(value) >> count);
+#else
   if (count >= 64) return {0, value.high >> (count - 64)};
   return {value.high >> count, (value.low >> count) | (value.high << (64 - count))};
+#endif
 }
 
 constexpr Uint128 Add(Uint128 a, Uint128 b) {
@@ -94,10 +115,10 @@ constexpr NarrowQuotient DivideNarrowGeneric(Uint128 dividend, std::uint64_t div
 
 constexpr Uint128 MultiplyFull(std::uint64_t a, std::uint64_t b) {
   if (std::is_constant_evaluated()) return detail::MultiplyFullGeneric(a, b);
-#if defined(__SIZEOF_INT128__)
+#if defined(KURSWANDLER_NATIVE_INT128)
   const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
   return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
-#elif defined(_MSC_VER) && defined(_M_X64) && !defined(__clang__)
+#elif defined(_MSC_VER) && defined(_M_X64) && !defined(__clang__) && !defined(KURSWANDLER_PORTABLE_ONLY)
   std::uint64_t high = 0;
   const std::uint64_t low = _umul128(a, b, &high);
   return {high, low};
@@ -109,10 +130,20 @@ constexpr Uint128 MultiplyFull(std::uint64_t a, std::uint64_t b) {
 // Requires dividend.high < divisor, so that the quotient fits in 64 bits.
 constexpr NarrowQuotient DivideNarrow(Uint128 dividend, std::uint64_t divisor) {
   if (std::is_constant_evaluated()) return detail::DivideNarrowGeneric(dividend, divisor);
-#if defined(__SIZEOF_INT128__)
+#if defined(KURSWANDLER_NATIVE_INT128) && defined(__x86_64__)
+  // One divq: the library call behind a 128-bit '/' cannot know that the quotient fits.
+  std::uint64_t quotient = 0;
+  std::uint64_t remainder = 0;
+  __asm__("divq %[divisor]"
+          : "=a"(quotient), "=d"(remainder)
+          : [divisor] "r"(divisor), "a"(dividend.low), "d"(dividend.high)
+          : "cc");
+  return {quotient, remainder};
+#elif defined(KURSWANDLER_NATIVE_INT128)
   const unsigned __int128 wide = (static_cast<unsigned __int128>(dividend.high) << 64) | dividend.low;
-  return {static_cast<std::uint64_t>(wide / divisor), static_cast<std::uint64_t>(wide % divisor)};
-#elif defined(_MSC_VER) && defined(_M_X64) && !defined(__clang__)
+  const auto quotient = static_cast<std::uint64_t>(wide / divisor);
+  return {quotient, dividend.low - quotient * divisor};
+#elif defined(_MSC_VER) && defined(_M_X64) && !defined(__clang__) && !defined(KURSWANDLER_PORTABLE_ONLY)
   std::uint64_t remainder = 0;
   const std::uint64_t quotient = _udiv128(dividend.high, dividend.low, divisor, &remainder);
   return {quotient, remainder};

@@ -2,6 +2,7 @@
 // round to the fixed-point count, render.
 #include "AmountConversion.h"
 
+#include <algorithm>
 #include <string>
 
 #include "DecimalReader.h"
@@ -109,6 +110,43 @@ constexpr std::optional<Currency> ToCurrency(const Extended& product) {
   return Currency{static_cast<std::int64_t>(bits)};
 }
 
+// Writes into the caller's string in one piece: each copy of a short string costs a
+// library call, and these would be much of what an ordinary conversion does.
+void AppendCurrency(std::string& text, Currency value, std::string_view decimalSeparator) {
+  const bool negative = value.count < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(value.count) : static_cast<std::uint64_t>(value.count);
+  const auto fraction = static_cast<unsigned>(magnitude % 10000);
+  const char fractionDigits[4] = {
+      static_cast<char>('0' + fraction / 1000), static_cast<char>('0' + fraction / 100 % 10),
+      static_cast<char>('0' + fraction / 10 % 10), static_cast<char>('0' + fraction % 10)};
+  const std::size_t fractionLength = fraction == 0             ? 0
+                                     : fraction % 10 != 0      ? 4
+                                     : fraction % 100 != 0     ? 3
+                                     : fraction % 1000 != 0    ? 2
+                                                               : 1;
+
+  // The sign and the integer part, written backwards: at most 15 digits.
+  char whole[20];
+  char* const wholeEnd = whole + sizeof whole;
+  char* start = wholeEnd;
+  std::uint64_t rest = magnitude / 10000;
+  do {
+    *--start = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (negative) *--start = '-';
+
+  const auto wholeLength = static_cast<std::size_t>(wholeEnd - start);
+  const std::size_t separatorLength = fractionLength != 0 ? decimalSeparator.size() : 0;
+  const std::size_t offset = text.size();
+  text.resize(offset + wholeLength + separatorLength + fractionLength);
+  char* out = text.data() + offset;
+  for (std::size_t i = 0; i < wholeLength; ++i) *out++ = start[i];
+  for (std::size_t i = 0; i < separatorLength; ++i) *out++ = decimalSeparator[i];
+  for (std::size_t i = 0; i < fractionLength; ++i) *out++ = fractionDigits[i];
+}
+
 }  // namespace
 
 Extended StrToFloat(std::string_view text, std::string_view decimalSeparator) {
@@ -120,30 +158,8 @@ Extended StrToFloat(std::string_view text, std::string_view decimalSeparator) {
 }
 
 std::string CurrToStr(Currency value, std::string_view decimalSeparator) {
-  const bool negative = value.count < 0;
-  const std::uint64_t magnitude =
-      negative ? 0 - static_cast<std::uint64_t>(value.count) : static_cast<std::uint64_t>(value.count);
-  std::uint64_t whole = magnitude / 10000;
-  unsigned fraction = static_cast<unsigned>(magnitude % 10000);
-
-  char digits[20];
-  std::size_t length = 0;
-  do {
-    digits[length++] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-
   std::string text;
-  text.reserve(length + 6 + decimalSeparator.size());
-  if (negative) text += '-';
-  while (length > 0) text += digits[--length];
-  if (fraction != 0) {
-    text += decimalSeparator;
-    for (unsigned place = 1000; fraction != 0; place /= 10) {
-      text += static_cast<char>('0' + fraction / place);
-      fraction %= place;
-    }
-  }
+  AppendCurrency(text, value, decimalSeparator);
   return text;
 }
 
@@ -160,7 +176,10 @@ std::optional<ConversionResult> ConvertAmount(int position, std::string_view amo
   const Extended product = MultiplyToDouble(amount, row->factor);
   const std::optional<Currency> value = ToCurrency(product);
   if (!value) ThrowResultTooLarge(amountText);
-  return ConversionResult{CurrToStr(*value, decimalSeparator), std::string(row->unitText)};
+  std::optional<ConversionResult> result(std::in_place);
+  AppendCurrency(result->numberText, *value, decimalSeparator);
+  result->unitText = row->unitText;
+  return result;
 }
 
 }  // namespace kurswandler

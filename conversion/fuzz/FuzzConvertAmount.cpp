@@ -1,0 +1,78 @@
+// Fuzzes ConvertAmount with any bytes at any position and with each kind of separator,
+// and checks what every answer must satisfy. Input: position byte, separator byte, text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "AmountConversion.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool IsValidUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// The number text: an optional minus, digits without a superfluous leading zero, and an
+// optional separator with one to four digits, the last not zero.
+bool IsNumberText(std::string_view text, std::string_view separator, bool& negative) {
+  negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  const std::size_t point = text.find(separator);
+  const std::string_view whole = text.substr(0, point);
+  if (whole.empty() || (whole.size() > 1 && whole.front() == '0')) return false;
+  for (char c : whole) {
+    if (c < '0' || c > '9') return false;
+  }
+  if (point == std::string_view::npos) return !(negative && whole == "0");
+  const std::string_view fraction = text.substr(point + separator.size());
+  if (fraction.empty() || fraction.size() > 4 || fraction.back() == '0') return false;
+  for (char c : fraction) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const int position = static_cast<int>(data[0] % 24) - 1;  // -1 .. 22
+  static constexpr std::string_view separators[] = {",", ".", "\xD9\xAB"};
+  const std::string_view separator = separators[data[1] % 3];
+  const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
+
+  try {
+    const std::optional<kurswandler::ConversionResult> result = kurswandler::ConvertAmount(position, text, separator);
+    const kurswandler::ConversionRow* row = kurswandler::FindRow(position);
+    Require(result.has_value() == (row != nullptr));
+    if (!result) return 0;
+    Require(result->unitText == row->unitText);
+    bool negative = false;
+    Require(IsNumberText(result->numberText, separator, negative));
+    // The result reads back as an amount, and the sign follows the amount's.
+    Require(kurswandler::StrToFloat(result->numberText, separator).negative == negative);
+    const kurswandler::Extended amount = kurswandler::StrToFloat(text, separator);
+    Require(!negative || amount.negative);
+    Require(negative || !amount.negative || result->numberText == "0");
+  } catch (const kurswandler::Exception& e) {
+    const std::string_view message = e.what();
+    Require(IsValidUtf8(message));
+    Require(message.size() <= 200);
+  }
+  return 0;
+}
