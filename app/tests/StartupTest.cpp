@@ -1,0 +1,80 @@
+// Start-up as the program runs it: WinMain brings up the application object and the
+// window, runs the loop until the window is closed, and returns 0. The checks run from
+// inside that loop, hooked in when WinMain's QApplication is constructed.
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+#include "Forms.h"
+#include "Unit1.h"
+#include "WinMain.h"
+
+namespace {
+
+struct Observed {
+  bool windowShown = false;
+  bool isTheGlobalWindow = false;
+  QString windowTitle;
+  QString displayName;
+  QString applicationTitle;
+  QString version;
+  bool iconIs32By32 = false;
+  int iconColours = 0;
+};
+
+Observed observed;
+
+void WatchStartUp() {
+  QTimer::singleShot(0, [] {
+    QWidget* window = QApplication::activeWindow() != nullptr ? QApplication::activeWindow()
+                                                                : QApplication::topLevelWidgets().value(0);
+    observed.windowShown = window != nullptr && window->isVisible();
+    observed.isTheGlobalWindow = window == kurswandler::Kurswandler;
+    if (window != nullptr) {
+      observed.windowTitle = window->windowTitle();
+      const QIcon icon = window->windowIcon();
+      observed.iconIs32By32 = icon.availableSizes().contains(QSize(32, 32));
+      const QImage image = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+      QSet<QRgb> colours;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          if (qAlpha(image.pixel(x, y)) != 0) colours.insert(image.pixel(x, y));
+        }
+      }
+      observed.iconColours = static_cast<int>(colours.size());
+    }
+    observed.displayName = QApplication::applicationDisplayName();
+    observed.applicationTitle = kurswandler::Application->Title();
+    observed.version = QApplication::applicationVersion();
+    if (window != nullptr) window->close();  // as the user would: the loop must end
+  });
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(WatchStartUp)
+
+int main(int argc, char** argv) {
+  const int exitCode = kurswandler::WinMain(argc, argv);
+
+  int passed = 0;
+  int failed = 0;
+  const auto check = [&](bool condition, const char* what) {
+    condition ? ++passed : ++failed;
+    if (!condition) std::printf("FAIL: %s\n", what);
+  };
+  check(exitCode == 0, "WinMain returns 0 once the window is closed");
+  check(observed.windowShown, "the main window is shown by the message loop");
+  check(observed.isTheGlobalWindow, "the global Kurswandler points to the main window");
+  check(observed.windowTitle == "Kurswandler", "the window caption is \"Kurswandler\"");
+  check(observed.applicationTitle == "Kurswandler", "the application title is \"Kurswandler\"");
+  check(observed.displayName == "Kurswandler", "the task-bar name is \"Kurswandler\"");
+  check(observed.version == "1.0.0.0", "the application version is 1.0.0.0");
+  check(observed.iconIs32By32, "the window icon is MAINICON, 32 x 32");
+  check(observed.iconColours > 1 && observed.iconColours <= 16, "the icon has at most 16 colours");
+  std::printf("%d passed, %d failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,52 @@
+// The application object on top of QApplication.
+#include "Forms.h"
+
+#include <QFont>
+#include <QIcon>
+#include <QMessageBox>
+#include <cstdio>
+
+namespace kurswandler {
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication(int& argc, char** argv) : argc_(argc), argv_(argv) { Application = this; }
+
+TApplication::~TApplication() {
+  forms_.clear();
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {
+  qt_ = std::make_unique<QApplication>(argc_, argv_);
+  // As on Windows, the program's icon is the executable's resource named MAINICON.
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+  // The layout names the fonts of the system it was designed on. Where they are missing,
+  // the nearest free faces of the same metrics stand in before fontconfig's own guess.
+  QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "DejaVu Sans"});
+  QFont::insertSubstitutions("Courier New", {"Liberation Mono", "DejaVu Sans Mono"});
+}
+
+void TApplication::SetTitle(const QString& title) {
+  title_ = title;
+  QApplication::setApplicationDisplayName(title);
+}
+
+QString TApplication::Title() const { return title_; }
+
+void TApplication::Run() {
+  if (mainForm_ != nullptr) mainForm_->show();
+  QApplication::exec();
+}
+
+void TApplication::ShowException(const std::exception& error) {
+  if (!qt_) {  // nothing to show a box with: the terminal is the last place left
+    std::fprintf(stderr, "%s\n", error.what());
+    return;
+  }
+  QMessageBox box(QMessageBox::Critical, title_, QString::fromUtf8(error.what()), QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);  // an amount like "<b>1</b>" is shown as typed
+  box.exec();
+}
+
+}  // namespace kurswandler
