@@ -157,8 +157,8 @@ ICON_PALETTE = [(0, 0, 0), COIN_COLOURS["rim"], COIN_COLOURS["side"], COIN_COLOU
                 COIN_COLOURS["shine"]] + [(0, 0, 0)] * 11
 
 
-def write_ico16(path, size=32):
-    """A 16-colour (4 bits per pixel) icon with its transparency mask."""
+def icon_rows(size=32):
+    """The 16-colour icon as rows of palette indices, None where it is transparent."""
     index = {colour: i for i, colour in enumerate(ICON_PALETTE) if i < 5}
     rows = []
     for y in range(size):
@@ -167,6 +167,12 @@ def write_ico16(path, size=32):
             colour = coin_stack_colour((x + 0.5) / size, (y + 0.5) / size)
             row.append(None if colour is None else index[colour])
         rows.append(row)
+    return rows
+
+
+def write_ico16(path, size=32):
+    """A 16-colour (4 bits per pixel) icon with its transparency mask."""
+    rows = icon_rows(size)
     colour_bytes = bytearray()
     mask_bytes = bytearray()
     mask_stride = (size + 31) // 32 * 4
@@ -188,6 +194,26 @@ def write_ico16(path, size=32):
         out.write(directory + image)
 
 
+def write_png_rows(path, size, raw):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
+                  chunk(b"IEND", b""))
+
+
+def write_icon_png(path):
+    """MAINICON itself, pixel for pixel, for desktops that take no ICO files."""
+    raw = bytearray()
+    for row in icon_rows():
+        raw.append(0)
+        for value in row:
+            raw += b"\0\0\0\0" if value is None else bytes(ICON_PALETTE[value]) + b"\xff"
+    write_png_rows(path, 32, raw)
+
+
 def write_png(path, size):
     """A full-colour rendering with soft edges (4 x 4 samples a pixel)."""
     raw = bytearray()
@@ -207,25 +233,20 @@ def write_png(path, size):
                 raw += bytes([total[0] // covered, total[1] // covered, total[2] // covered, covered * 255 // 16])
             else:
                 raw += b"\0\0\0\0"
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
-                  chunk(b"IEND", b""))
+    write_png_rows(path, size, raw)
 
 
 def main():
     palette = logo_palette()
     pictures = os.path.join(ROOT, "ui", "pictures")
     os.makedirs(pictures, exist_ok=True)
-    write_bmp8(os.path.join(pictures, "Image1.bmp"), *draw_logo_large()[:2], palette, draw_logo_large()[2])
-    write_bmp8(os.path.join(pictures, "Image2.bmp"), *draw_logo_small()[:2], palette, draw_logo_small()[2])
+    for name, draw in (("Image1.bmp", draw_logo_large), ("Image2.bmp", draw_logo_small)):
+        width, height, pixels = draw()
+        write_bmp8(os.path.join(pictures, name), width, height, palette, pixels)
     icons = os.path.join(ROOT, "app", "icons")
     os.makedirs(icons, exist_ok=True)
     write_ico16(os.path.join(icons, "MAINICON.ico"))
+    write_icon_png(os.path.join(icons, "kurswandler-32.png"))
     for size in (48, 64, 128, 256):
         write_png(os.path.join(icons, f"kurswandler-{size}.png"), size)
 

@@ -23,16 +23,21 @@ struct Observed {
   QString version;
   bool iconIs32By32 = false;
   int iconColours = 0;
+  bool loopOutlivedTheWindow = false;
 };
 
 Observed observed;
 
 void WatchStartUp() {
   QTimer::singleShot(0, [] {
-    QWidget* window = QApplication::activeWindow() != nullptr ? QApplication::activeWindow()
-                                                                : QApplication::topLevelWidgets().value(0);
-    observed.windowShown = window != nullptr && window->isVisible();
-    observed.isTheGlobalWindow = window == kurswandler::Kurswandler;
+    // The form's list popup is a top-level widget too, but never a visible window here.
+    QWidgetList windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->isVisible()) windows.push_back(widget);
+    }
+    QWidget* window = windows.size() == 1 ? windows.front() : nullptr;
+    observed.windowShown = window != nullptr;
+    observed.isTheGlobalWindow = window != nullptr && window == kurswandler::Kurswandler;
     if (window != nullptr) {
       observed.windowTitle = window->windowTitle();
       const QIcon icon = window->windowIcon();
@@ -49,7 +54,13 @@ void WatchStartUp() {
     observed.displayName = QApplication::applicationDisplayName();
     observed.applicationTitle = kurswandler::Application->Title();
     observed.version = QApplication::applicationVersion();
-    if (window != nullptr) window->close();  // as the user would: the loop must end
+    // As the user would: closing the main window must end the loop. Anything else that
+    // is open is closed too, so that a failure shows as a failed check, not as a hang.
+    if (kurswandler::Kurswandler != nullptr) kurswandler::Kurswandler->close();
+    QTimer::singleShot(5000, [] {
+      observed.loopOutlivedTheWindow = true;
+      QApplication::exit();
+    });
   });
 }
 
@@ -66,8 +77,9 @@ int main(int argc, char** argv) {
     condition ? ++passed : ++failed;
     if (!condition) std::printf("FAIL: %s\n", what);
   };
-  check(exitCode == 0, "WinMain returns 0 once the window is closed");
-  check(observed.windowShown, "the main window is shown by the message loop");
+  check(!observed.loopOutlivedTheWindow, "closing the main window ends the message loop");
+  check(exitCode == 0, "WinMain returns 0");
+  check(observed.windowShown, "the message loop shows exactly one window");
   check(observed.isTheGlobalWindow, "the global Kurswandler points to the main window");
   check(observed.windowTitle == "Kurswandler", "the window caption is \"Kurswandler\"");
   check(observed.applicationTitle == "Kurswandler", "the application title is \"Kurswandler\"");

@@ -40,6 +40,8 @@ struct Rounding {
   std::uint64_t expected;
 };
 
+void PrintTo(const Rounding& c, std::ostream* os) { *os << c.name; }
+
 class RoundShiftCase : public testing::TestWithParam<Rounding> {};
 
 TEST_P(RoundShiftCase, RoundsToNearestWithTiesToEven) {

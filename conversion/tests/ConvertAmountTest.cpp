@@ -18,6 +18,9 @@ struct Expected {
   std::string_view unit;
 };
 
+// Test names carry the row's name; the default would print the row's bytes.
+void PrintTo(const Expected& c, std::ostream* os) { *os << c.name; }
+
 class ConvertAmountResult : public testing::TestWithParam<Expected> {};
 
 TEST_P(ConvertAmountResult, MatchesTheReferenceArithmetic) {
@@ -132,6 +135,8 @@ struct Spelling {
   std::string_view text;
   std::string_view sameAs;  // empty: the text must be rejected
 };
+
+void PrintTo(const Spelling& c, std::ostream* os) { *os << c.name; }
 
 class AmountSpelling : public testing::TestWithParam<Spelling> {};
 

@@ -362,6 +362,18 @@ class Unit1Test : public QObject {
   }
 
   void accessibility() {
+    RunStep("pick:12");
+    RunStep("amount:1");
+    RunStep("click");
+    // A result label is named for what it is and gives what it shows as its text.
+    for (QLabel* label : {window_->Label2, window_->Label3}) {
+      QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(label)->textInterface();
+      QVERIFY(text != nullptr);
+      QCOMPARE(text->text(0, text->characterCount()), label->text());
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(window_->Label2)->textInterface()->text(0, 7),
+             Localised("40,3399"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(window_->Label1)->text(QAccessible::Name), window_->Label1->text());
     struct Expected {
       QWidget* widget;
       QString name;

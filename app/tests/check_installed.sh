@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix, validates what a desktop reads from it, and
+# runs the installed program end to end. Usage: check_installed.sh BUILD_DIR SCREENSHOT
+set -euo pipefail
+build=$1 screenshot=$2
+here=$(cd "$(dirname "$0")" && pwd)
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+id=de.kurswandler.Kurswandler
+failed=0
+for file in bin/kurswandler share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+            share/icons/hicolor/{32x32,48x48,64x64,128x128,256x256}/apps/$id.png; do
+  [ -e "$prefix/$file" ] || { echo "FAIL: $file is not installed"; failed=1; }
+done
+desktop-file-validate "$prefix/share/applications/$id.desktop" || { echo "FAIL: desktop file"; failed=1; }
+appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || { echo "FAIL: metainfo"; failed=1; }
+grep -q '<release version="1.0.0.0"' "$prefix/share/metainfo/$id.metainfo.xml" || { echo "FAIL: metainfo version"; failed=1; }
+[ "$failed" -eq 0 ] || exit 1
+echo "installed files: 1 passed, 0 failed"
+
+bash "$here/e2e_x11.sh" "$prefix/bin/kurswandler" "$screenshot"

@@ -1,0 +1,163 @@
+"""Drives Kurswandler as a person would, through xdotool, and reads what it shows as a
+screen reader does, through AT-SPI. Started by e2e_x11.sh on a prepared X server."""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+executable, screenshot = sys.argv[1], sys.argv[2]
+failures = []
+passes = 0
+
+
+def check(condition, what):
+    global passes
+    if condition:
+        passes += 1
+    else:
+        failures.append(what)
+        print("FAIL:", what, flush=True)
+
+
+def run(*command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
+def wait_for(find, what, timeout=20.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.05)
+    raise SystemExit(f"FAIL: timed out waiting for {what}")
+
+
+def application():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == "kurswandler":
+            return app
+    return None
+
+
+def descendants(node):
+    for child in node:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def find(role, name=None):
+    app = application()
+    if app is None:
+        return None
+    for node in descendants(app):
+        if node.getRoleName() == role and (name is None or node.name == name):
+            return node
+    return None
+
+
+def text_of(node):
+    try:
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+    except NotImplementedError:
+        return node.name
+
+
+def showing(node):
+    return node is not None and node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def click(node, dx=None):
+    """A real mouse click in the middle of what the accessible object covers."""
+    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x = extents.x + (extents.width // 2 if dx is None else dx)
+    y = extents.y + extents.height // 2
+    run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+
+
+def window_id():
+    ids = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^Kurswandler$").split()
+    return ids[0]
+
+
+def xprop(window, name):
+    return run("xprop", "-id", window, name)
+
+
+# German number settings for the program alone: the shell needs no generated locale.
+process = subprocess.Popen([executable], env=dict(os.environ, LC_ALL="de_DE.UTF-8"))
+try:
+    window = window_id()
+    wait_for(lambda: find("push button", "Berechnen"), "the window in the accessibility tree")
+
+    check(xprop(window, "_NET_WM_NAME").strip().endswith('"Kurswandler"'), 'the window title reads "Kurswandler"')
+    icon = xprop(window, "_NET_WM_ICON")
+    check("Icon (32 x 32)" in icon, "the window carries the 32 x 32 icon")
+    actions = xprop(window, "_NET_WM_ALLOWED_ACTIONS")
+    check("_NET_WM_ACTION_MINIMIZE" in actions, "the window can be minimised")
+    check("MAXIMIZE" not in actions, "the window manager offers no maximise")
+    check(not showing(find("push button", "Berechnen")), "Berechnen is hidden before a pick")
+
+    # Open the list with its arrow and pick the entry, both with the mouse.
+    combo = find("combo box")
+    extents = combo.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    click(combo, dx=extents.width - 8)
+    entry = wait_for(lambda: (lambda item: item if showing(item) else None)(
+        find("list item", "Umrechnung von DM zu Euro")), "the opened list")
+    time.sleep(0.6)  # a person's click into a just-opened list comes a moment later
+    click(entry)
+    button = wait_for(lambda: (lambda b: b if showing(b) else None)(find("push button", "Berechnen")),
+                      "Berechnen to appear")
+    click(find("text", "Betrag"))
+    run("xdotool", "type", "--delay", "20", "99,99")
+    click(button)
+    result = find("label", "Ergebnis")
+    unit = find("label", "Waehrung des Ergebnisses")
+    wait_for(lambda: text_of(result) != "", "the result")
+    check(text_of(result) == "51,1241", f'the result reads "51,1241" (it reads "{text_of(result)}")')
+    check(text_of(unit) == "Euro", f'the unit reads "Euro" (it reads "{text_of(unit)}")')
+    check(find("text", "Betrag") is not None and text_of(find("text", "Betrag")) == "99,99", "the amount stays typed")
+
+    if screenshot:
+        # The frame: the client's absolute place less its offset inside the frame.
+        info = dict(line.strip().split(":", 1) for line in run("xwininfo", "-id", window).splitlines() if ":" in line)
+        left = int(info["Absolute upper-left X"]) - int(info["Relative upper-left X"])
+        top = int(info["Absolute upper-left Y"]) - int(info["Relative upper-left Y"])
+        width = int(info["Width"]) + 2 * int(info["Relative upper-left X"])
+        height = int(info["Height"]) + int(info["Relative upper-left Y"]) + int(info["Relative upper-left X"])
+        whole = screenshot + ".screen.png"
+        run("import", "-window", "root", whole)
+        run("convert", whole, "-crop", f"{width}x{height}+{left}+{top}", "+repage", screenshot)
+        os.remove(whole)
+        check((width, height) == (368, 337), f"the outer size is 368 x 337 (it is {width} x {height})")
+        check((left, top) == (454, 251), f"the window opens at 454, 251 (it opened at {left}, {top})")
+
+    # An unreadable amount: an error box titled "Kurswandler" that OK closes.
+    click(find("text", "Betrag"))
+    run("xdotool", "key", "ctrl+a", "BackSpace")
+    run("xdotool", "type", "--delay", "20", "abc")
+    click(button)
+    boxes = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^Kurswandler$").split()
+    check(len(boxes) == 2, "an error box titled \"Kurswandler\" opens beside the window")
+    ok = wait_for(lambda: (lambda b: b if showing(b) else None)(find("push button", "OK")), "the OK button")
+    click(ok)
+    wait_for(lambda: len(run("xdotool", "search", "--onlyvisible", "--name", "^Kurswandler$").split()) == 1 or None,
+             "the error box to close")
+    check(text_of(result) == "51,1241", "the result stays after the error")
+
+    # Close the window as a person does (the window manager's Alt+F4); the process ends with 0.
+    click(find("label", "Hier bitte den Betrag eingeben (z.B. 99,99) :  "))
+    run("xdotool", "key", "alt+F4")
+    code = process.wait(timeout=20)
+    check(code == 0, f"closing the window ends the process with exit code 0 (it was {code})")
+finally:
+    if process.poll() is None:
+        process.kill()
+
+print(f"{passes} passed, {len(failures)} failed", flush=True)
+sys.exit(1 if failures else 0)

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs the real executable on a real X server (Xvfb) under a window manager that honours
+# window hints (jwm), with the accessibility bus that screen readers use, and drives it
+# with real input events only. Usage: e2e_x11.sh EXECUTABLE [SCREENSHOT.png]
+set -euo pipefail
+executable=$1
+screenshot=${2:-}
+here=$(cd "$(dirname "$0")" && pwd)
+
+# pyatspi belongs to Debian's own Python, which another python3 on the PATH may not be.
+python=python3
+if ! "$python" -c 'import pyatspi' 2>/dev/null; then python=/usr/bin/python3; fi
+
+work=$(mktemp -d)
+cleanup() {
+  for pid in ${xvfb_pid:-} ${wm_pid:-}; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A free display: Xvfb picks it and writes its number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+jwm >"$work/jwm.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Qt talks to the accessibility bus only when asked to or when a screen reader runs.
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+dbus-run-session -- bash -c '
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+  exec "$0" "$@"' "$python" "$here/e2e_drive.py" "$executable" "$screenshot"
