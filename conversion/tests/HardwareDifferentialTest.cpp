@@ -254,6 +254,57 @@ TEST(HardwareDifferential, StrToFloatIsTheCorrectlyRoundedExtended) {
   }
 }
 
+// Results recorded from the hardware, so that platforms without the x87 format are held
+// to it too. The file is written once on an x87 machine:
+//   conversion_tests --gtest_also_run_disabled_tests --gtest_filter='*RecordHardwareResults'
+const std::string RecordedResults = std::string(KURSWANDLER_TEST_DATA_DIR) + "/x87-results.tsv";
+
+TEST(HardwareDifferential, DISABLED_RecordHardwareResults) {
+  if (!HasX87) GTEST_SKIP() << "long double is not x87 extended";
+  AmountGenerator generator(0x52656364);
+  std::FILE* out = std::fopen(RecordedResults.c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  for (int i = 0; i < 8000; ++i) {
+    const int position = generator.Position();
+    const std::string text = generator.Next(position);
+    const Reference expected = ReferenceConvert(position, text);
+    std::fprintf(out, "%d\t%s\t%s\n", position, text.c_str(), expected.error ? "error" : expected.number.c_str());
+  }
+  std::fclose(out);
+}
+
+TEST(RecordedHardwareResults, MatchOnThisPlatform) {
+  std::FILE* in = std::fopen(RecordedResults.c_str(), "r");
+  ASSERT_NE(in, nullptr) << RecordedResults;
+  std::size_t lines = 0;
+  std::size_t failures = 0;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, in) != nullptr && failures < 20) {
+    std::string line(buffer);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    const std::size_t first = line.find('\t');
+    const std::size_t second = line.find('\t', first + 1);
+    ASSERT_NE(second, std::string::npos) << line;
+    const int position = std::stoi(line.substr(0, first));
+    const std::string text = line.substr(first + 1, second - first - 1);
+    const std::string expected = line.substr(second + 1);
+    std::string actual;
+    try {
+      actual = ConvertAmount(position, text, ",")->numberText;
+    } catch (const Exception&) {
+      actual = "error";
+    }
+    if (actual != expected) {
+      ++failures;
+      ADD_FAILURE() << "position " << position << " amount '" << text << "': got " << actual << ", hardware "
+                    << expected;
+    }
+    ++lines;
+  }
+  std::fclose(in);
+  EXPECT_EQ(lines, 8000U);
+}
+
 // The largest single amount whose count still fits converts; the next one up is an error.
 TEST(HardwareDifferential, LargestConvertibleAmountAtEveryPosition) {
   if (!HasX87) GTEST_SKIP() << "long double is not x87 extended";
