@@ -24,8 +24,8 @@ long WindowPid(Display* display, Window window) {
   unsigned long after = 0;
   unsigned char* data = nullptr;
   long pid = -1;
-  if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-          Success &&
+  if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) == Success &&
       data != nullptr && count == 1) {
     pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
   }
@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
       // its MapNotify goes to the frame, not to the root.
       XSelectInput(display, event.xcreatewindow.window, StructureNotifyMask);
       XWindowAttributes attributes;
-      if (XGetWindowAttributes(display, event.xcreatewindow.window, &attributes) && attributes.map_state != IsUnmapped) {
+      if (XGetWindowAttributes(display, event.xcreatewindow.window, &attributes) &&
+          attributes.map_state != IsUnmapped) {
         window = event.xcreatewindow.window;
       }
     } else if (event.type == MapNotify && !event.xmap.override_redirect) {

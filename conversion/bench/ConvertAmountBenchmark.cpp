@@ -37,7 +37,8 @@ std::optional<kurswandler::ConversionResult> Straightforward(int position, const
   }
   char* end = nullptr;
   const long double read = std::strtold(dotted.c_str(), &end);
-  if (end == dotted.c_str() || *end != '\0') throw kurswandler::Exception("'" + amountText + "' ist kein gueltiger Betrag.");
+  if (end == dotted.c_str() || *end != '\0')
+    throw kurswandler::Exception("'" + amountText + "' ist kein gueltiger Betrag.");
   const volatile float amount = static_cast<float>(read);
   const kurswandler::ConversionRow* row = kurswandler::FindRow(position);
   if (row == nullptr) return std::nullopt;
@@ -50,7 +51,8 @@ std::optional<kurswandler::ConversionResult> Straightforward(int position, const
                              magnitude % 10000);
   while (text[length - 1] == '0') --length;
   if (text[length - 1] == ',') --length;
-  return kurswandler::ConversionResult{std::string(text, static_cast<std::size_t>(length)), std::string(row->unitText)};
+  return kurswandler::ConversionResult{std::string(text, static_cast<std::size_t>(length)),
+                                       std::string(row->unitText)};
 }
 
 const char* const TypicalAmounts[] = {"99,99", "1", "1234567,89", "-7830,96"};
@@ -91,8 +93,16 @@ void BM_StraightforwardLong(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_ConvertAmountLong)->RangeMultiplier(4)->Range(1 << 10, 1 << 20)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StraightforwardLong)->RangeMultiplier(4)->Range(1 << 10, 1 << 20)->Complexity()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertAmountLong)
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 20)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StraightforwardLong)
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 20)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

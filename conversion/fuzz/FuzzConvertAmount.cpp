@@ -6,25 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "../tests/Utf8Check.h"
 #include "AmountConversion.h"
 
 namespace {
 
 void Require(bool condition) {
   if (!condition) std::abort();
-}
-
-bool IsValidUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
 }
 
 // The number text: an optional minus, digits without a superfluous leading zero, and an
@@ -57,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
 
   try {
-    const std::optional<kurswandler::ConversionResult> result = kurswandler::ConvertAmount(position, text, separator);
+    const std::optional<kurswandler::ConversionResult> result =
+        kurswandler::ConvertAmount(position, text, separator);
     const kurswandler::ConversionRow* row = kurswandler::FindRow(position);
     Require(result.has_value() == (row != nullptr));
     if (!result) return 0;
@@ -71,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(negative || !amount.negative || result->numberText == "0");
   } catch (const kurswandler::Exception& e) {
     const std::string_view message = e.what();
-    Require(IsValidUtf8(message));
+    Require(kurswandler::IsValidUtf8(message));
     Require(message.size() <= 200);
   }
   return 0;

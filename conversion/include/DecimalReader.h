@@ -67,10 +67,26 @@ constexpr std::optional<DecimalNumber> ScanDecimal(std::string_view text, std::s
 
 namespace detail {
 
-inline constexpr std::uint64_t PowersOfFive[] = {
-    1ULL, 5ULL, 25ULL, 125ULL, 625ULL, 3125ULL, 15625ULL, 78125ULL, 390625ULL, 1953125ULL,
-    9765625ULL, 48828125ULL, 244140625ULL, 1220703125ULL, 6103515625ULL, 30517578125ULL,
-    152587890625ULL, 762939453125ULL, 3814697265625ULL, 19073486328125ULL};
+inline constexpr std::uint64_t PowersOfFive[] = {1ULL,
+                                                 5ULL,
+                                                 25ULL,
+                                                 125ULL,
+                                                 625ULL,
+                                                 3125ULL,
+                                                 15625ULL,
+                                                 78125ULL,
+                                                 390625ULL,
+                                                 1953125ULL,
+                                                 9765625ULL,
+                                                 48828125ULL,
+                                                 244140625ULL,
+                                                 1220703125ULL,
+                                                 6103515625ULL,
+                                                 30517578125ULL,
+                                                 152587890625ULL,
+                                                 762939453125ULL,
+                                                 3814697265625ULL,
+                                                 19073486328125ULL};
 
 constexpr int BitLength64(std::uint64_t value) { return 64 - std::countl_zero(value); }
 
@@ -166,7 +182,8 @@ constexpr std::optional<Extended> DecimalToBinarySlow(const DecimalNumber& numbe
 // The value of the number rounded to `bits` significant bits, ties to even; nothing when
 // it is 10^39 or more. Amounts below 10^-20 come back as zero, which changes no result.
 constexpr std::optional<Extended> DecimalToBinary(const DecimalNumber& number, int bits) {
-  if (number.integerDigits + number.fractionDigits <= FastDigits) return detail::DecimalToBinaryFast(number, bits);
+  if (number.integerDigits + number.fractionDigits <= FastDigits)
+    return detail::DecimalToBinaryFast(number, bits);
   return detail::DecimalToBinarySlow(number, bits);
 }
 

@@ -30,7 +30,10 @@ constexpr Uint128 MakeUint128(std::uint64_t value) { return {0, value}; }
 #define KURSWANDLER_NATIVE_INT128 1
 namespace detail {
 using Native128 = unsigned __int128;
-constexpr Native128 ToNative(Uint128 value) { return (static_cast<Native128>(value.high) << 64) | value.low; }
+// The static analyser models the 128-bit type as 64 bits wide and flags the shift.
+constexpr Native128 ToNative(Uint128 value) {
+  return (static_cast<Native128>(value.high) << 64) | value.low;  // NOLINT(clang-analyzer-core.*)
+}
 constexpr Uint128 FromNative(Native128 value) {
   return {static_cast<std::uint64_t>(value >> 64), static_cast<std::uint64_t>(value)};
 }

@@ -85,9 +85,9 @@ constexpr bool FitsSingle(const Extended& value) {
 // roundings, and the first one can leave a tie that the second breaks differently from a
 // single rounding of the exact product.
 constexpr Extended MultiplyToDouble(const Extended& amount, const Extended& factor) {
-  const Extended extended = RoundToBits(amount.negative != factor.negative,
-                                        MultiplyFull(amount.significand, factor.significand),
-                                        amount.exponent + factor.exponent, false, ExtendedBits);
+  const Extended extended =
+      RoundToBits(amount.negative != factor.negative, MultiplyFull(amount.significand, factor.significand),
+                  amount.exponent + factor.exponent, false, ExtendedBits);
   return RoundToBits(extended, DoubleBits);
 }
 
@@ -120,11 +120,11 @@ void AppendCurrency(std::string& text, Currency value, std::string_view decimalS
   const char fractionDigits[4] = {
       static_cast<char>('0' + fraction / 1000), static_cast<char>('0' + fraction / 100 % 10),
       static_cast<char>('0' + fraction / 10 % 10), static_cast<char>('0' + fraction % 10)};
-  const std::size_t fractionLength = fraction == 0             ? 0
-                                     : fraction % 10 != 0      ? 4
-                                     : fraction % 100 != 0     ? 3
-                                     : fraction % 1000 != 0    ? 2
-                                                               : 1;
+  const std::size_t fractionLength = fraction == 0          ? 0
+                                     : fraction % 10 != 0   ? 4
+                                     : fraction % 100 != 0  ? 3
+                                     : fraction % 1000 != 0 ? 2
+                                                            : 1;
 
   // The sign and the integer part, written backwards: at most 15 digits.
   char whole[20];

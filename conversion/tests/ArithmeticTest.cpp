@@ -12,13 +12,16 @@
 namespace kurswandler {
 namespace {
 
-unsigned __int128 Native(Uint128 value) { return (static_cast<unsigned __int128>(value.high) << 64) | value.low; }
+unsigned __int128 Native(Uint128 value) {
+  return (static_cast<unsigned __int128>(value.high) << 64) | value.low;
+}
 
 // The generic paths serve constant evaluation and compilers without 128-bit support, so
 // they must agree with the hardware wherever it exists.
 TEST(WideInteger, GenericPathsAgreeWithNativeArithmetic) {
   std::mt19937_64 random(20020101);
-  const std::uint64_t edges[] = {0, 1, 2, 0xFFFFFFFFULL, 0x100000000ULL, UINT64_MAX, UINT64_MAX - 1, 1ULL << 63};
+  const std::uint64_t edges[] = {0,         1, 2, 0xFFFFFFFFULL, 0x100000000ULL, UINT64_MAX, UINT64_MAX - 1,
+                                 1ULL << 63};
   auto pick = [&](int i) { return i < 8 ? edges[i] : random() >> (random() % 64); };
   for (int i = 0; i < 20000; ++i) {
     const std::uint64_t a = pick(i % 16);
@@ -90,7 +93,9 @@ TEST(CurrToStr, ShowsTheFractionWithoutTrailingZerosAndNoGrouping) {
       {19362700000, ",", "1936270"},
       {INT64_MAX, ",", "922337203685477,5807"},
       {INT64_MIN, ",", "-922337203685477,5808"},
-      {15000, "\xD9\xAB", "1\xD9\xAB" "5"},
+      {15000, "\xD9\xAB",
+       "1\xD9\xAB"
+       "5"},
   };
   for (const Rendering& c : cases) EXPECT_EQ(CurrToStr(Currency{c.count}, c.separator), c.text) << c.count;
 }

@@ -110,8 +110,8 @@ TEST(ConversionTable, ToEuroFactorsEqualTheHardwareDivision) {
     EXPECT_EQ(row.factor, (Extended{false, significand, exponent - 64})) << row.rate;
   }
   // Row 0 is neither the double reciprocal nor that of the exact decimal 1.95583.
-  const long double factor = std::ldexp(static_cast<long double>(FindRow(0)->factor.significand),
-                                        FindRow(0)->factor.exponent);
+  const long double factor =
+      std::ldexp(static_cast<long double>(FindRow(0)->factor.significand), FindRow(0)->factor.exponent);
   EXPECT_NE(factor, static_cast<long double>(1.0 / 1.95583));
   EXPECT_NE(factor, 100000.0L / 195583.0L);
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "AmountConversion.h"
+#include "Utf8Check.h"
 
 namespace kurswandler {
 namespace {
@@ -102,7 +103,8 @@ constexpr Expected Traps[] = {
     {"ProductRoundedToDoubleBeforeScaling", 11, "15", "29,3375", "DM"},
     {"FromEuroFactorIsTheDoubleRate", 17, "5", "11,0186", "Niederlaendische Gulden"},
     {"TieOfCountAtDrachmaRoundsToEven", 21, "0,375", "127,7812", "Griechische Drachmen"},
-    {"TooSmallForSingleIsZero", 16, "0,000000000000000000000000000000000000000000000000001", "0", "Italienische Lire"},
+    {"TooSmallForSingleIsZero", 16, "0,000000000000000000000000000000000000000000000000001", "0",
+     "Italienische Lire"},
     {"NegativeTooSmallIsZero", 0, "-0,0000000000000000000000000000000000000000000001", "0", "Euro"},
     // The largest single amounts whose count still fits; the next single up is an error.
     {"LargestAmountAtLire", 16, "476347400192", "922337180569763,875", "Italienische Lire"},
@@ -175,10 +177,16 @@ const Spelling Spellings[] = {
     {"Letters", "abc", ""},
     {"BlankInside", "5 5", ""},
     {"EmbeddedNul", "5\0"sv, ""},
-    {"NulBeforeDigits", "\0""5"sv, ""},
+    {"NulBeforeDigits",
+     "\0"
+     "5"sv,
+     ""},
     {"ArabicIndicDigits", "\xD9\xA1\xD9\xA2", ""},
     {"FullwidthDigit", "\xEF\xBC\x95", ""},
-    {"NonBreakingSpaceAround", "\xC2\xA0" "5", ""},
+    {"NonBreakingSpaceAround",
+     "\xC2\xA0"
+     "5",
+     ""},
 };
 
 std::string SpellingName(const testing::TestParamInfo<Spelling>& info) { return info.param.name; }
@@ -193,19 +201,6 @@ std::string MessageOf(int position, std::string_view text) {
   }
   ADD_FAILURE() << "no exception for '" << text << "'";
   return {};
-}
-
-bool IsValidUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
 }
 
 TEST(ConvertAmountMessage, NamesTheTextInGerman) {
@@ -260,9 +255,10 @@ TEST(StrToFloat, DigitsBeyondTheKeptOnesBreakTies) {
   const std::string half = "1,0000000000000000000542101086242752217003726400434970855712890625";
   EXPECT_EQ(StrToFloat(half, ","), (Extended{false, 1ULL << 63, -63}));  // to even: down
   EXPECT_EQ(StrToFloat(half + std::string(500, '0') + "1", ","), (Extended{false, (1ULL << 63) + 1, -63}));
-  EXPECT_EQ(StrToFloat("1,0000000000000000000542101086242752217003726400434970855712890624" + std::string(500, '9'),
-                       ","),
-            (Extended{false, 1ULL << 63, -63}));
+  EXPECT_EQ(
+      StrToFloat("1,0000000000000000000542101086242752217003726400434970855712890624" + std::string(500, '9'),
+                 ","),
+      (Extended{false, 1ULL << 63, -63}));
 }
 
 }  // namespace

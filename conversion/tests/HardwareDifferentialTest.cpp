@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -56,8 +56,9 @@ Reference ReferenceConvert(int position, const std::string& amountText) {
   if (std::isinf(amount)) return {true, {}};
   const ConversionRow* row = FindRow(position);
   const volatile double rate = std::strtod(std::string(row->rate).c_str(), nullptr);
-  const volatile long double factor =
-      row->direction == Direction::ToEuro ? 1.0L / static_cast<long double>(rate) : static_cast<long double>(rate);
+  const volatile long double factor = row->direction == Direction::ToEuro
+                                          ? 1.0L / static_cast<long double>(rate)
+                                          : static_cast<long double>(rate);
   const volatile long double extendedProduct = static_cast<long double>(amount) * factor;
   const volatile double product = static_cast<double>(extendedProduct);
   const volatile long double scaled = static_cast<long double>(product) * 10000.0L;
@@ -99,19 +100,29 @@ class AmountGenerator {
 
   std::string Next(int position) {
     switch (random_() % 8) {
-      case 0: return Typical();
-      case 1: return NearHalfOfATenThousandth(position);
-      case 2: return NearSingleMidpoint();
-      case 3: return Around2To24();
-      case 4: return LongDigits();
-      case 5: return Tiny();
-      case 6: return NearLimit(position);
-      default: return Sign() + Exact(ldexpl(static_cast<long double>(random_() >> 11), Between(-80, 0)));
+      case 0:
+        return Typical();
+      case 1:
+        return NearHalfOfATenThousandth(position);
+      case 2:
+        return NearSingleMidpoint();
+      case 3:
+        return Around2To24();
+      case 4:
+        return LongDigits();
+      case 5:
+        return Tiny();
+      case 6:
+        return NearLimit(position);
+      default:
+        return Sign() + Exact(ldexpl(static_cast<long double>(random_() >> 11), Between(-80, 0)));
     }
   }
 
  private:
-  int Between(int low, int high) { return low + static_cast<int>(random_() % static_cast<std::uint64_t>(high - low + 1)); }
+  int Between(int low, int high) {
+    return low + static_cast<int>(random_() % static_cast<std::uint64_t>(high - low + 1));
+  }
   std::string Sign() { return random_() % 4 == 0 ? "-" : ""; }
   std::string Digits(int count) {
     std::string digits;
@@ -142,9 +153,14 @@ class AmountGenerator {
     const long double midpoint = (static_cast<long double>(low) + std::nextafter(low, INFINITY)) / 2;
     std::string text = Exact(midpoint);
     switch (random_() % 4) {
-      case 0: break;
-      case 1: text.resize(std::min(text.size(), static_cast<std::size_t>(Between(8, 40)))); break;
-      case 2: text += (text.find(',') == std::string::npos ? "," : "") + std::string(Between(1, 30), '0') + "1"; break;
+      case 0:
+        break;
+      case 1:
+        text.resize(std::min(text.size(), static_cast<std::size_t>(Between(8, 40))));
+        break;
+      case 2:
+        text += (text.find(',') == std::string::npos ? "," : "") + std::string(Between(1, 30), '0') + "1";
+        break;
       default: {
         // Just below the midpoint: ...4999... with a long tail of nines.
         const long double below = midpoint - ldexpl(midpoint, -70);
@@ -160,10 +176,17 @@ class AmountGenerator {
     const long long base = 16777216LL * (1LL << Between(0, 3)) + Between(-8, 8);
     std::string text = std::to_string(base);
     switch (random_() % 4) {
-      case 0: break;
-      case 1: text += ",0000000000001"; break;
-      case 2: text += ",5"; break;
-      default: text += ",4999999999999999999999999"; break;
+      case 0:
+        break;
+      case 1:
+        text += ",0000000000001";
+        break;
+      case 2:
+        text += ",5";
+        break;
+      default:
+        text += ",4999999999999999999999999";
+        break;
     }
     return Sign() + text;
   }
@@ -180,8 +203,9 @@ class AmountGenerator {
 
   // Around the largest single and the largest amount whose count still fits.
   std::string NearLimit(int position) {
-    float amount = random_() % 2 == 0 ? std::numeric_limits<float>::max()
-                                      : static_cast<float>(9223372036854775807.0L / 10000.0L / FactorOf(position));
+    float amount = random_() % 2 == 0
+                       ? std::numeric_limits<float>::max()
+                       : static_cast<float>(9223372036854775807.0L / 10000.0L / FactorOf(position));
     for (int step = Between(-3, 3); step != 0; step += step < 0 ? 1 : -1) {
       amount = std::nextafter(amount, step < 0 ? -INFINITY : INFINITY);
     }
@@ -268,7 +292,8 @@ TEST(HardwareDifferential, DISABLED_RecordHardwareResults) {
     const int position = generator.Position();
     const std::string text = generator.Next(position);
     const Reference expected = ReferenceConvert(position, text);
-    std::fprintf(out, "%d\t%s\t%s\n", position, text.c_str(), expected.error ? "error" : expected.number.c_str());
+    std::fprintf(out, "%d\t%s\t%s\n", position, text.c_str(),
+                 expected.error ? "error" : expected.number.c_str());
   }
   std::fclose(out);
 }
@@ -326,7 +351,8 @@ TEST(HardwareDifferential, LargestConvertibleAmountAtEveryPosition) {
         if (expected.error) {
           EXPECT_THROW(ConvertAmount(position, text, ","), Exception) << position << " " << text;
         } else {
-          EXPECT_EQ(ConvertAmount(position, text, ",")->numberText, expected.number) << position << " " << text;
+          EXPECT_EQ(ConvertAmount(position, text, ",")->numberText, expected.number)
+              << position << " " << text;
         }
       }
     }

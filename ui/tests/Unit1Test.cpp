@@ -1,7 +1,7 @@
 // The main window built from its stored layout and driven by real input events: layout,
 // entries, focus, the behaviour of both handlers, and the error box.
-#include <QAccessible>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLineEdit>
@@ -142,13 +142,17 @@ class Unit1Test : public QObject {
     // Label1 sizes itself to its caption in whatever font stands in; only its place is fixed.
     QTest::newRow("Label1 instruction") << "Label1" << QRect(74, 24, -1, -1) << sans << 8 << false << true
                                         << "Hier bitte den Betrag eingeben (z.B. 99,99) :  ";
-    QTest::newRow("Label2 result, empty") << "Label2" << QRect(3, 63, 10, 18) << mono << 12 << true << true << "";
+    QTest::newRow("Label2 result, empty")
+        << "Label2" << QRect(3, 63, 10, 18) << mono << 12 << true << true << "";
     QTest::newRow("Image1 logo") << "Image1" << QRect(71, 168, 217, 89) << sans << 8 << false << true << "";
-    QTest::newRow("Image2 credits") << "Image2" << QRect(71, 256, 217, 49) << sans << 8 << false << true << "";
-    QTest::newRow("Label3 unit, empty") << "Label3" << QRect(6, 88, 8, 16) << mono << 10 << true << true << "";
+    QTest::newRow("Image2 credits") << "Image2" << QRect(71, 256, 217, 49) << sans << 8 << false << true
+                                    << "";
+    QTest::newRow("Label3 unit, empty")
+        << "Label3" << QRect(6, 88, 8, 16) << mono << 10 << true << true << "";
     QTest::newRow("ComboBox1 selector") << "ComboBox1" << QRect(3, 0, 353, 21) << sans << 8 << false << true
                                         << "Klicken Sie bitte auf den Pfeil um eine Währung auszuwählen.";
-    QTest::newRow("Edit1 amount, empty") << "Edit1" << QRect(3, 40, 353, 21) << sans << 8 << false << true << "";
+    QTest::newRow("Edit1 amount, empty")
+        << "Edit1" << QRect(3, 40, 353, 21) << sans << 8 << false << true << "";
     QTest::newRow("Button1 hidden") << "Button1" << QRect(142, 128, 75, 25) << sans << 8 << false << false
                                     << "Berechnen";
   }
@@ -197,7 +201,9 @@ class Unit1Test : public QObject {
       QCOMPARE(child->toolTip().isEmpty(), !picture);
     }
     // Nothing but the eight controls on the client area.
-    QCOMPARE(window_->findChild<QWidget*>("ClientArea")->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(),
+    QCOMPARE(window_->findChild<QWidget*>("ClientArea")
+                 ->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)
+                 .size(),
              8);
   }
 
@@ -222,8 +228,9 @@ class Unit1Test : public QObject {
     QCOMPARE(combo->count(), kurswandler::RowCount);
     const auto texts = kurswandler::ListTexts();
     for (int i = 0; i < combo->count(); ++i) {
-      QCOMPARE(combo->itemText(i), QString::fromUtf8(texts[static_cast<std::size_t>(i)].data(),
-                                                     static_cast<qsizetype>(texts[static_cast<std::size_t>(i)].size())));
+      QCOMPARE(combo->itemText(i),
+               QString::fromUtf8(texts[static_cast<std::size_t>(i)].data(),
+                                 static_cast<qsizetype>(texts[static_cast<std::size_t>(i)].size())));
     }
     QVERIFY(combo->isEditable());
     QCOMPARE(combo->currentIndex(), -1);
@@ -268,34 +275,43 @@ class Unit1Test : public QObject {
     QTest::addColumn<QString>("unit");
     QTest::addColumn<int>("errors");
     QTest::addColumn<bool>("buttonVisible");
-    QTest::newRow("pick, type, click converts") << QStringList{"pick:0", "amount:99,99", "click"} << "51,1241" << "Euro"
-                                                << 0 << true;
-    QTest::newRow("keyboard pick converts") << QStringList{"key-pick:11", "amount:1", "click"} << "1,9558" << "DM" << 0
-                                            << true;
-    QTest::newRow("space on the button converts") << QStringList{"pick:21", "amount:100", "space-on-button"}
-                                                  << "34075" << "Griechische Drachmen" << 0 << true;
-    QTest::newRow("a pick alone only reveals the button") << QStringList{"pick:3"} << "" << "" << 0 << true;
-    QTest::newRow("empty amount is an error, labels stay empty")
-        << QStringList{"pick:0", "click"} << "" << "" << 1 << true;
+    QTest::newRow("pick, type, click converts") << QStringList{"pick:0", "amount:99,99", "click"} << "51,1241"
+                                                << "Euro" << 0 << true;
+    QTest::newRow("keyboard pick converts") << QStringList{"key-pick:11", "amount:1", "click"} << "1,9558"
+                                            << "DM" << 0 << true;
+    QTest::newRow("space on the button converts")
+        << QStringList{"pick:21", "amount:100", "space-on-button"} << "34075"
+        << "Griechische Drachmen" << 0 << true;
+    QTest::newRow("a pick alone only reveals the button") << QStringList{"pick:3"} << ""
+                                                          << "" << 0 << true;
+    QTest::newRow("empty amount is an error, labels stay empty") << QStringList{"pick:0", "click"} << ""
+                                                                 << "" << 1 << true;
     QTest::newRow("another pick keeps the result until the next click")
-        << QStringList{"pick:0", "amount:99,99", "click", "pick:11"} << "51,1241" << "Euro" << 0 << true;
+        << QStringList{"pick:0", "amount:99,99", "click", "pick:11"} << "51,1241"
+        << "Euro" << 0 << true;
     QTest::newRow("the next click after another pick converts anew")
-        << QStringList{"pick:0", "amount:99,99", "click", "pick:11", "click"} << "195,5634" << "DM" << 0 << true;
+        << QStringList{"pick:0", "amount:99,99", "click", "pick:11", "click"} << "195,5634"
+        << "DM" << 0 << true;
     QTest::newRow("unreadable amount keeps the previous result")
-        << QStringList{"pick:0", "amount:99,99", "click", "amount:abc", "click"} << "51,1241" << "Euro" << 1 << true;
+        << QStringList{"pick:0", "amount:99,99", "click", "amount:abc", "click"} << "51,1241"
+        << "Euro" << 1 << true;
     QTest::newRow("typing into the selector first reveals the button, converts nothing")
-        << QStringList{"select-type:Mark", "amount:5", "click"} << "" << "" << 0 << true;
+        << QStringList{"select-type:Mark", "amount:5", "click"} << ""
+        << "" << 0 << true;
     QTest::newRow("nothing selected still reports an unreadable amount")
-        << QStringList{"select-type:x", "amount:1.000,5", "click"} << "" << "" << 1 << true;
+        << QStringList{"select-type:x", "amount:1.000,5", "click"} << ""
+        << "" << 1 << true;
     QTest::newRow("enter in the amount converts nothing")
-        << QStringList{"pick:0", "amount:99,99", "enter-in-amount"} << "" << "" << 0 << true;
+        << QStringList{"pick:0", "amount:99,99", "enter-in-amount"} << ""
+        << "" << 0 << true;
     QTest::newRow("the long unit text is shown whole")
-        << QStringList{"pick:12", "amount:1", "click"} << "40,3399" << "Belgische Franken und Luxemburgische Franken"
-        << 0 << true;
+        << QStringList{"pick:12", "amount:1", "click"} << "40,3399"
+        << "Belgische Franken und Luxemburgische Franken" << 0 << true;
     QTest::newRow("a large result is shown whole")
-        << QStringList{"pick:16", "amount:476347400192", "click"} << "922337180569763,875" << "Italienische Lire" << 0
-        << true;
-    QTest::newRow("nothing happens before a pick") << QStringList{"amount:5"} << "" << "" << 0 << false;
+        << QStringList{"pick:16", "amount:476347400192", "click"} << "922337180569763,875"
+        << "Italienische Lire" << 0 << true;
+    QTest::newRow("nothing happens before a pick") << QStringList{"amount:5"} << ""
+                                                   << "" << 0 << false;
   }
 
   void behaviour() {
@@ -373,7 +389,8 @@ class Unit1Test : public QObject {
     }
     QCOMPARE(QAccessible::queryAccessibleInterface(window_->Label2)->textInterface()->text(0, 7),
              Localised("40,3399"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(window_->Label1)->text(QAccessible::Name), window_->Label1->text());
+    QCOMPARE(QAccessible::queryAccessibleInterface(window_->Label1)->text(QAccessible::Name),
+             window_->Label1->text());
     struct Expected {
       QWidget* widget;
       QString name;
