@@ -2,7 +2,6 @@
 // round to the fixed-point count, render.
 #include "AmountConversion.h"
 
-#include <algorithm>
 #include <string>
 
 #include "DecimalReader.h"
