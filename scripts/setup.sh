@@ -4,10 +4,12 @@
 set -euo pipefail
 
 profile=${1:-run}
-packages=(build-essential cmake ninja-build qt6-base-dev fonts-dejavu-core fonts-liberation2)
+# file: CPack reads the program's libraries with it to find the package's dependencies.
+packages=(build-essential cmake ninja-build qt6-base-dev fonts-dejavu-core fonts-liberation2 file)
 if [ "$profile" = test ]; then
   packages+=(
     libgtest-dev googletest libbenchmark-dev        # unit tests, benchmark
+    valgrind                                         # failed conversions leak nothing
     clang libclang-rt-14-dev                         # fuzzing with sanitizers
     g++-aarch64-linux-gnu qemu-user                  # the core on a processor without x87
     binutils-mingw-w64-x86-64                        # reads the Windows version block back
