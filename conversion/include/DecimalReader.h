@@ -2,6 +2,7 @@
 // of a given width. Linear in the length of the text, whatever the text holds.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -67,26 +68,13 @@ constexpr std::optional<DecimalNumber> ScanDecimal(std::string_view text, std::s
 
 namespace detail {
 
-inline constexpr std::uint64_t PowersOfFive[] = {1ULL,
-                                                 5ULL,
-                                                 25ULL,
-                                                 125ULL,
-                                                 625ULL,
-                                                 3125ULL,
-                                                 15625ULL,
-                                                 78125ULL,
-                                                 390625ULL,
-                                                 1953125ULL,
-                                                 9765625ULL,
-                                                 48828125ULL,
-                                                 244140625ULL,
-                                                 1220703125ULL,
-                                                 6103515625ULL,
-                                                 30517578125ULL,
-                                                 152587890625ULL,
-                                                 762939453125ULL,
-                                                 3814697265625ULL,
-                                                 19073486328125ULL};
+// 5^0 .. 5^19: the odd part of the powers of ten the fast path divides by.
+inline constexpr std::array<std::uint64_t, FastDigits + 1> PowersOfFive = [] {
+  std::array<std::uint64_t, FastDigits + 1> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 5;
+  return powers;
+}();
 
 constexpr int BitLength64(std::uint64_t value) { return 64 - std::countl_zero(value); }
 
@@ -98,7 +86,7 @@ constexpr Extended DecimalToBinaryFast(const DecimalNumber& number, int bits) {
   const int q = static_cast<int>(number.fractionDigits);
   if (q == 0) return RoundToBits(number.negative, MakeUint128(number.value), 0, false, bits);
   if (number.value == 0) return {number.negative, 0, 0};
-  const std::uint64_t power = PowersOfFive[q];
+  const std::uint64_t power = PowersOfFive[static_cast<std::size_t>(q)];
   const int shift = 66 + BitLength64(power) - BitLength64(number.value);
   const WideQuotient division = DivideWide(ShiftLeft(MakeUint128(number.value), shift), power);
   return RoundToBits(number.negative, division.quotient, -shift - q, division.remainder != 0, bits);
