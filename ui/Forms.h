@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace kurswandler {
