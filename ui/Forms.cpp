@@ -22,7 +22,10 @@ void TApplication::Initialize() {
   // As on Windows, the program's icon is the executable's resource named MAINICON.
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
   // The layout names the fonts of the system it was designed on. Where they are missing,
-  // the nearest free faces of the same metrics stand in before fontconfig's own guess.
+  // the nearest free faces of the same metrics stand in; past these, fontconfig's own
+  // aliases still map the two names to a sans-serif and a monospaced face. (Style hints
+  // on the form would add nothing to that, and setting the form's font again after the
+  // layout re-resolves every control's font at start-up.)
   QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "DejaVu Sans"});
   QFont::insertSubstitutions("Courier New", {"Liberation Mono", "DejaVu Sans Mono"});
 }

@@ -22,13 +22,6 @@ TKurswandler::TKurswandler(QWidget* owner) : QWidget(owner) {
   move(454, 251);
   setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 
-  // Stand-ins for missing faces should at least be of the same kind.
-  for (QWidget* control : std::initializer_list<QWidget*>{this, Label2, Label3}) {
-    QFont font = control->font();
-    font.setStyleHint(control == this ? QFont::SansSerif : QFont::TypeWriter);
-    control->setFont(font);
-  }
-
   // Filling the list selected its first entry; the selector starts with none and shows
   // its prompt, selected so that the first key typed replaces it.
   const QString prompt = ComboBox1->currentText();
