@@ -6,6 +6,8 @@ set -euo pipefail
 profile=${1:-run}
 # file: CPack reads the program's libraries with it to find the package's dependencies.
 packages=(build-essential cmake ninja-build qt6-base-dev fonts-dejavu-core fonts-liberation2 file)
+# qt6-wayland: the program runs natively on a Wayland desktop (without it, it needs XWayland).
+packages+=(qt6-wayland)
 if [ "$profile" = test ]; then
   packages+=(
     libgtest-dev googletest libbenchmark-dev        # unit tests, benchmark
@@ -15,6 +17,7 @@ if [ "$profile" = test ]; then
     binutils-mingw-w64-x86-64                        # reads the Windows version block back
     xvfb xauth xdotool jwm x11-utils imagemagick     # the real X server test
     dbus at-spi2-core python3-pyatspi                # read back as a screen reader does
+    sway wtype grim                                  # the Wayland test: compositor, keys, screenshot
     desktop-file-utils appstream                     # validating the desktop files
   )
 fi

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, validates what a desktop reads from it, and
-# runs the installed program end to end. Usage: check_installed.sh BUILD_DIR SCREENSHOT
+# runs the installed program end to end on a real X server, or with "wayland" natively on a
+# Wayland compositor. Usage: check_installed.sh BUILD_DIR SCREENSHOT [x11|wayland]
 set -euo pipefail
-build=$1 screenshot=$2
+build=$1 screenshot=$2 session=${3:-x11}
 here=$(cd "$(dirname "$0")" && pwd)
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -20,4 +21,6 @@ grep -q '<release version="1.0.0.0"' "$prefix/share/metainfo/$id.metainfo.xml" |
 [ "$failed" -eq 0 ] || exit 1
 echo "installed files: 1 passed, 0 failed"
 
-bash "$here/e2e_x11.sh" "$prefix/bin/kurswandler" "$screenshot"
+# The Wayland session runs as an unprivileged user when this runs as root: let it in.
+chmod a+rx "$prefix"
+bash "$here/e2e_$session.sh" "$prefix/bin/kurswandler" "$screenshot"

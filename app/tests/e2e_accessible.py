@@ -1,0 +1,75 @@
+"""What the end-to-end drivers share: reading the running program as a screen reader does,
+through AT-SPI, and counting checks. The window system's side stays in each driver."""
+import subprocess
+import time
+
+import pyatspi
+
+failures = []
+passes = 0
+
+
+def check(condition, what):
+    global passes
+    if condition:
+        passes += 1
+    else:
+        failures.append(what)
+        print("FAIL:", what, flush=True)
+
+
+def report():
+    """Prints the tally and gives the driver's exit code."""
+    print(f"{passes} passed, {len(failures)} failed", flush=True)
+    return 1 if failures else 0
+
+
+def run(*command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
+def wait_for(find, what, timeout=20.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.05)
+    raise SystemExit(f"FAIL: timed out waiting for {what}")
+
+
+def application():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == "kurswandler":
+            return app
+    return None
+
+
+def descendants(node):
+    for child in node:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def find(role, name=None):
+    app = application()
+    if app is None:
+        return None
+    for node in descendants(app):
+        if node.getRoleName() == role and (name is None or node.name == name):
+            return node
+    return None
+
+
+def text_of(node):
+    try:
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+    except NotImplementedError:
+        return node.name
+
+
+def showing(node):
+    return node is not None and node.getState().contains(pyatspi.STATE_SHOWING)
