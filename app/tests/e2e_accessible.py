@@ -73,3 +73,23 @@ def text_of(node):
 
 def showing(node):
     return node is not None and node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def outline():
+    """The program's accessibility tree, a line a node, to show what a failed run saw."""
+    app = application()
+    if app is None:
+        return "(the program is not on the accessibility bus)"
+    lines = []
+
+    def walk(node, depth):
+        for child in node:
+            if child is None:
+                continue
+            states = [name for name, state in (("showing", pyatspi.STATE_SHOWING), ("focused", pyatspi.STATE_FOCUSED))
+                      if child.getState().contains(state)]
+            lines.append(f'{"  " * depth}{child.getRoleName()} "{child.name}" {text_of(child)!r} {" ".join(states)}')
+            walk(child, depth + 1)
+
+    walk(app, 0)
+    return "\n".join(lines)

@@ -10,7 +10,7 @@ import sys
 
 import pyatspi
 
-from e2e_accessible import check, find, report, run, showing, text_of, wait_for
+from e2e_accessible import check, find, outline, report, run, showing, text_of, wait_for
 
 executable, screenshot, logs = sys.argv[1], sys.argv[2], sys.argv[3]
 here = os.path.dirname(os.path.abspath(__file__))
@@ -40,6 +40,16 @@ def views():
         for child in node.get("nodes", []) + node.get("floating_nodes", []):
             yield from walk(child)
     return list(walk(json.loads(run("swaymsg", "--raw", "--type", "get_tree"))))
+
+
+def diagnose():
+    """What sway and a screen reader saw, for a failed run."""
+    try:
+        for view in views() if program is not None else []:
+            print("sway:", {name: view.get(name) for name in ("type", "name", "app_id", "shell", "focused", "rect")})
+        print(outline(), flush=True)
+    except Exception as error:  # the diagnostics must not hide the failure itself
+        print("no diagnostics:", error, flush=True)
 
 
 def shown(role, name):
@@ -77,8 +87,10 @@ try:
     wait_for(lambda: alive(keyboard, "the keyboard") and "keyboard" in run("swaymsg", "--type", "get_inputs"),
              "the keyboard to reach the seat")
 
-    # German number settings for the program alone; no DISPLAY, so no way round Wayland.
-    program = start([executable], "program.log", QT_QPA_PLATFORM="wayland", LC_ALL="de_DE.UTF-8")
+    # Started as a Wayland desktop starts it: Qt picks its platform from the session type.
+    # There is no DISPLAY and no XWayland, so there is no way round Wayland. German number
+    # settings for the program alone.
+    program = start([executable], "program.log", XDG_SESSION_TYPE="wayland", LC_ALL="de_DE.UTF-8")
     wait_for(lambda: alive(program, "the program") and find("push button", "Berechnen"),
              "the window in the accessibility tree")
     window = wait_for(lambda: (lambda found: found[0] if len(found) == 1 and found[0]["name"] else None)(views()),
@@ -140,6 +152,9 @@ try:
     key("F4", modifier="alt")
     code = program.wait(timeout=20)
     check(code == 0, f"closing the window ends the process with exit code 0 (it was {code})")
+except BaseException:  # a wait that timed out: show the state it was stuck in
+    diagnose()
+    raise
 finally:
     for process in (program, keyboard, sway):
         if process is not None and process.poll() is None:

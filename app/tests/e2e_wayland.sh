@@ -9,10 +9,6 @@ executable=$(realpath "$1")
 screenshot=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
-# pyatspi belongs to Debian's own Python, which another python3 on the PATH may not be.
-python=python3
-if ! "$python" -c 'import pyatspi' 2>/dev/null; then python=/usr/bin/python3; fi
-
 work=$(mktemp -d)
 session=
 cleanup() {
@@ -34,6 +30,10 @@ if [ "$(id -u)" -eq 0 ]; then
   group=$(id -g nobody)
   chown nobody:"$group" "$work/home" "$work/runtime"
   as_user=(setpriv --reuid=nobody --regid="$group" --clear-groups --)
+  if ! "${as_user[@]}" test -w "$work/home"; then
+    echo "FAIL: nobody cannot enter $work; set TMPDIR to a directory that others may enter"
+    exit 1
+  fi
   if ! "${as_user[@]}" test -x "$executable"; then
     # A build tree in root's home is out of nobody's reach; the executable needs nothing
     # beside it, so a copy runs the same.
@@ -44,15 +44,16 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 
 # A clean environment: nothing of the caller's own desktop (DISPLAY, WAYLAND_DISPLAY, its
-# session bus) can leak in. Qt talks to the accessibility bus only when asked to or when a
-# screen reader runs. The time limit stays below the test's own, so that the clean-up runs.
-setsid "${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 \
+# session bus) can leak in, and python3 is Debian's own, which has pyatspi. Qt talks to the
+# accessibility bus only when asked to or when a screen reader runs. The time limit stays
+# below the test's own, so that the clean-up runs.
+setsid "${as_user[@]}" env -i PATH=/usr/bin:/bin LANG=C.UTF-8 PYTHONDONTWRITEBYTECODE=1 \
   HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
   XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
   timeout -k 5 150 dbus-run-session -- bash -c '
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-    exec "$0" "$@"' "$python" "$work/e2e_wayland.py" "$executable" "${screenshot:+$work/home/screenshot.png}" "$work/home" &
+    exec python3 "$@"' - "$work/e2e_wayland.py" "$executable" "${screenshot:+$work/home/screenshot.png}" "$work/home" &
 session=$!
 status=0
 wait "$session" || status=$?

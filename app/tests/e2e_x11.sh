@@ -31,6 +31,8 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 # Qt talks to the accessibility bus only when asked to or when a screen reader runs.
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# The drivers share a module; its compiled copy stays out of the source tree.
+export PYTHONDONTWRITEBYTECODE=1
 dbus-run-session -- bash -c '
   /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
   exec "$0" "$@"' "$python" "$here/e2e_drive.py" "$executable" "$screenshot"
