@@ -62,13 +62,13 @@ def focused(role, name):
     return node if node is not None and node.getState().contains(pyatspi.STATE_FOCUSED) else None
 
 
-def key(*names, modifier=None):
-    command = ["wtype"] + (["-M", modifier] if modifier else [])
-    for name in names:
-        command += ["-k", name]
-    run(*command + (["-m", modifier] if modifier else []))
+def key(name, modifier=None):
+    """One key press, with a modifier held down around it."""
+    run(*(["wtype", "-M", modifier, "-k", name, "-m", modifier] if modifier else ["wtype", "-k", name]))
 
 
+# Headless, so no screen, GPU or input devices are needed; pixman renders in software, the
+# same on every machine.
 sway = start(["sway", "--config", os.path.join(here, "e2e_sway.config")], "sway.log",
              WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
 keyboard = program = None
@@ -84,8 +84,9 @@ try:
     # keyboard and takes it away after; a seat left without any takes the keyboard focus
     # from the window, which closes an open list and drops the keys of the next call.
     keyboard = start(["wtype", "-s", "3600000"], "keyboard.log")
-    wait_for(lambda: alive(keyboard, "the keyboard") and "keyboard" in run("swaymsg", "--type", "get_inputs"),
-             "the keyboard to reach the seat")
+    wait_for(lambda: alive(keyboard, "the keyboard") and any(
+        device["type"] == "keyboard" for device in json.loads(run("swaymsg", "--raw", "--type", "get_inputs"))),
+        "the keyboard to reach the seat")
 
     # Started as a Wayland desktop starts it: Qt picks its platform from the session type.
     # There is no DISPLAY and no XWayland, so there is no way round Wayland. German number
