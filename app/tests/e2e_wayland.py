@@ -145,7 +145,8 @@ try:
     check(message == ["'abc' ist kein gueltiger Betrag."], f"the box says why ({message})")
     wait_for(lambda: focused("push button", "OK"), "the OK button to take the focus")
     key("Return")
-    wait_for(lambda: len(views()) == 1, "the error box to close")
+    wait_for(lambda: (lambda found: len(found) == 1 and found[0]["focused"])(views()),
+             "the error box to close and the window to take the focus back")
     check(text_of(result) == "51,1241", "the result stays after the error")
     check(text_of(unit) == "Euro", "the unit stays after the error")
 
