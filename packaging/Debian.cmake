@@ -64,17 +64,11 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${packagingDir}/changelog 
 # gzip -n leaves out the file's name and time, which would make every build differ.
 execute_process(COMMAND gzip -9nc ${packagingDir}/changelog OUTPUT_FILE ${packagingDir}/changelog.gz
   COMMAND_ERROR_IS_FATAL ANY)
-foreach(package ${programPackage} ${developmentPackage})
-  # EXCLUDE_FROM_ALL: a plain `cmake --install` is no package and gets none of these.
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${packagingDir}/changelog.gz
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${package} EXCLUDE_FROM_ALL)
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/${package}.lintian-overrides
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${package}
-    COMPONENT ${package} EXCLUDE_FROM_ALL)
-endforeach()
 
-# CPack strips the symbols; this also removes what strip keeps (the compiler's .comment,
-# the .note section) and the debugging sections of the archive, as dh_strip does.
+# CPack strips the symbols; the script adds the documents to each package and removes
+# what strip keeps.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_KURSWANDLER_STRIP "${CMAKE_STRIP}")
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/StripSections.cmake)
+set(CPACK_KURSWANDLER_DOCUMENTS ${CMAKE_CURRENT_LIST_DIR}/copyright ${packagingDir}/changelog.gz)
+set(CPACK_KURSWANDLER_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PrepareStaging.cmake)

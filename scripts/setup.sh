@@ -16,6 +16,7 @@ if [ "$profile" = test ]; then
     xvfb xauth xdotool jwm x11-utils imagemagick     # the real X server test
     dbus at-spi2-core python3-pyatspi                # read back as a screen reader does
     desktop-file-utils appstream                     # validating the desktop files
+    lintian groff man-db pkg-config                  # the Debian packages, the library's users
   )
 fi
 
