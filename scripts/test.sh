@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the whole test suite: the unit and window tests, the fuzz
-# target for a minute, and the conversion core cross-built for AArch64 under qemu.
+# Sets everything up and runs the whole test suite: the unit and window tests, the Debian
+# packages and the core's use by other projects, the fuzz target for a minute, and the
+# conversion core cross-built for AArch64 under qemu.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
