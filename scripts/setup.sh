@@ -19,6 +19,7 @@ if [ "$profile" = test ]; then
     dbus at-spi2-core python3-pyatspi                # read back as a screen reader does
     sway wtype grim                                  # the Wayland test: compositor, keys, screenshot
     desktop-file-utils appstream                     # validating the desktop files
+    lintian groff man-db pkg-config                  # the Debian packages, the library's users
   )
 fi
 

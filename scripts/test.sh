@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the whole test suite: the unit and window tests, the fuzz
-# target for a minute, and the conversion core cross-built for AArch64 under qemu.
+# Sets everything up and runs the whole test suite: the unit and window tests, the Debian
+# packages and the core's use by other projects, the fuzz target for a minute, and the
+# conversion core cross-built for AArch64 under qemu.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,20 +14,8 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
-echo "== The conversion core used from another CMake project"
-cmake -S conversion/tests/consumer -B build/consumer -G Ninja
-cmake --build build/consumer
-build/consumer/consumer
-
-echo "== The Debian package"
-cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-cmake --build build/package
-(cd build/package && rm -f kurswandler_*.deb && cpack -G DEB >/dev/null)
-package=$(ls build/package/kurswandler_*.deb)
-dpkg-deb --field "$package" Depends | grep -q libqt6widgets6 || { echo "FAIL: the package misses its Qt dependency"; exit 1; }
-# Would apt take it, with its dependencies, on this system? (Simulated: nothing is installed.)
-apt-get install --simulate -qq "./$package" >/dev/null
-echo "package $(basename "$package"): 1 passed, 0 failed"
+echo "== The Debian packages, and the conversion core used from other projects"
+bash packaging/check_package.sh
 
 echo "== Fuzzing ConvertAmount (clang, ASan, UBSan)"
 cmake -S conversion -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,0 +1,37 @@
+# Installs the core for other projects: the archive, the headers, a CMake package
+# (find_package(KurswandlerConversion) gives Kurswandler::conversion) and a pkg-config file.
+# Everything goes into one component, so that the library installs without the program.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(CONVERSION_INSTALL_COMPONENT libkurswandler-conversion-dev CACHE STRING
+  "Install component of the library, its headers and its CMake and pkg-config files")
+set(conversionCMakeDir ${CMAKE_INSTALL_LIBDIR}/cmake/KurswandlerConversion)
+# The headers stay together in include/kurswandler, which keeps their generic names
+# (BigInteger.h) out of the include root; they include each other with quotes.
+set(conversionIncludeDir ${CMAKE_INSTALL_INCLUDEDIR}/kurswandler)
+
+set_target_properties(conversion PROPERTIES EXPORT_NAME conversion)
+install(TARGETS conversion EXPORT KurswandlerConversionTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${CONVERSION_INSTALL_COMPONENT}
+  INCLUDES DESTINATION ${conversionIncludeDir})
+install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include/ DESTINATION ${conversionIncludeDir}
+  COMPONENT ${CONVERSION_INSTALL_COMPONENT} FILES_MATCHING PATTERN "*.h")
+install(EXPORT KurswandlerConversionTargets NAMESPACE Kurswandler::
+  DESTINATION ${conversionCMakeDir} COMPONENT ${CONVERSION_INSTALL_COMPONENT})
+
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/KurswandlerConversionConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/KurswandlerConversionConfig.cmake INSTALL_DESTINATION ${conversionCMakeDir})
+# 1.x releases keep the interface; the version file also rejects a build for another
+# pointer size.
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/KurswandlerConversionConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/KurswandlerConversionConfig.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/KurswandlerConversionConfigVersion.cmake
+  DESTINATION ${conversionCMakeDir} COMPONENT ${CONVERSION_INSTALL_COMPONENT})
+
+# No -std in Cflags: placed after the user's own flag it would lower a newer standard.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/kurswandler-conversion.pc.in
+  ${CMAKE_CURRENT_BINARY_DIR}/kurswandler-conversion.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kurswandler-conversion.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT ${CONVERSION_INSTALL_COMPONENT})

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Checks the two Debian packages as a distribution would take them: built twice to the same
+# bytes, lintian-clean, with a manual page, desktop entry and metainfo that their tools
+# accept; and the conversion core used by other projects in all three documented ways.
+# Usage: packaging/check_package.sh (from anywhere; build directories go under build/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+failed=0
+passed=0
+fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+pass() { passed=$((passed + 1)); }
+
+# The date that goes into the packages: the caller's SOURCE_DATE_EPOCH, else the last
+# commit's, else (no git, no repository, an unreadable one) the newest source file's.
+is_epoch() { [[ ${1:-} =~ ^[0-9]+$ ]] && [ "$1" -gt 0 ]; }
+if ! is_epoch "${SOURCE_DATE_EPOCH:-}"; then
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || true)
+  if ! is_epoch "$SOURCE_DATE_EPOCH"; then
+    SOURCE_DATE_EPOCH=$(find . -path ./build -prune -o -path ./.git -prune -o -type f -printf '%T@\n' |
+      sort -n | tail -n 1 | cut -d. -f1)
+    is_epoch "$SOURCE_DATE_EPOCH" || SOURCE_DATE_EPOCH=$(date +%s)
+  fi
+fi
+export SOURCE_DATE_EPOCH
+echo "SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH ($(date -u -d "@$SOURCE_DATE_EPOCH" +%F))"
+
+# Two builds from scratch, in different directories, must give the same bytes.
+bash packaging/build_deb.sh build/package-a >/dev/null
+bash packaging/build_deb.sh build/package-b >/dev/null
+packages=()
+for name in kurswandler libkurswandler-conversion-dev; do
+  debs=(build/package-a/"${name}"_*.deb)
+  [ -e "${debs[0]}" ] || { fail "no package $name"; continue; }
+  packages+=("${debs[0]}")
+  if cmp -s "${debs[0]}" "build/package-b/$(basename "${debs[0]}")"; then pass; else fail "$name: two builds differ"; fi
+done
+[ ${#packages[@]} -eq 2 ] || { echo "package: $passed passed, $failed failed"; exit 1; }
+program=${packages[0]} library=${packages[1]}
+
+# Every tag counts, infos and pedantic ones too; what remains is overridden with a reason.
+lintian_out=$(lintian --info --display-info --pedantic --display-experimental "${packages[@]}" 2>&1 || true)
+if grep -E '^[EWIPX]: ' <<<"$lintian_out"; then fail "lintian"; else pass; fi
+
+stage=build/package-stage
+rm -rf "$stage" && mkdir -p "$stage/program" "$stage/library"
+dpkg-deb -x "$program" "$stage/program"
+dpkg-deb -x "$library" "$stage/library"
+
+# The manual page as man shows it: groff must not warn.
+man_page=$stage/program/usr/share/man/man1/kurswandler.1.gz
+if [ -f "$man_page" ] && [ -z "$(zcat "$man_page" | groff -ww -man -z 2>&1)" ] &&
+   MANWIDTH=80 man -l "$man_page" >/dev/null 2>&1; then pass; else fail "manual page"; fi
+
+# The desktop entry: errors and warnings fail; hints (Finance would also like Office) do not.
+id=de.kurswandler.Kurswandler
+desktop_out=$(desktop-file-validate "$stage/program/usr/share/applications/$id.desktop" 2>&1) ||
+  fail "desktop-file-validate"
+if grep -E ': (error|warning): ' <<<"$desktop_out"; then fail "desktop entry"; else pass; fi
+
+# The metainfo with Debian 12's appstream 0.16: no error or warning, and no info or
+# pedantic note beyond two known ones. 0.16 predates the AppStream 1.0 <developer> element;
+# the component id is also the desktop file's and the icon's name, which the program
+# announces as its Wayland app id.
+metainfo=$stage/program/usr/share/metainfo/$id.metainfo.xml
+appstream_out=$(appstreamcli validate --pedantic --no-net --no-color "$metainfo" 2>&1) ||
+  { echo "$appstream_out"; fail "appstreamcli validate"; }
+if grep -E '^[EWIP]: ' <<<"$appstream_out" |
+   grep -vE '^(I: .*: unknown-tag developer|P: .*: cid-contains-uppercase-letter .*)$'; then
+  fail "metainfo"
+else pass; fi
+# The release date comes from the source, as does the changelog's.
+release_day=$(date -u -d "@$SOURCE_DATE_EPOCH" +%F)
+changelog_date=$(date -u -d "@$SOURCE_DATE_EPOCH" -R)
+if grep -q "<release version=\"1.0.0.0\" date=\"$release_day\">" "$metainfo" &&
+   zcat "$stage/program/usr/share/doc/kurswandler/changelog.gz" | grep -qF "  $changelog_date"; then
+  pass
+else fail "release date differs from SOURCE_DATE_EPOCH"; fi
+
+# The program's dependencies, and would apt take both packages on this system?
+# (Simulated: nothing is installed.)
+if dpkg-deb --field "$program" Depends | grep -q libqt6widgets6; then pass; else fail "the package misses its Qt dependency"; fi
+if apt-get install --simulate -qq "./$program" "./$library" >/dev/null; then pass; else fail "apt would not install the packages"; fi
+
+# The library package holds the library and nothing else; the core built on its own, with
+# its tests configured, installs exactly the same files.
+core=build/package-core
+cmake -S conversion -B "$core" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+cmake --build "$core" --target conversion >/dev/null
+rm -rf "$stage/core" && DESTDIR=$root/$stage/core cmake --install "$core" >/dev/null
+list_files() { (cd "$1" && find . -type f ! -path './usr/share/doc/*' ! -path './usr/share/lintian/*' | sort); }
+expected_headers=$(cd conversion/include && find . -name '*.h' | sed 's#^\.#./usr/include/kurswandler#' | sort)
+library_files=$(list_files "$stage/library")
+if [ "$library_files" = "$(list_files "$stage/core")" ] &&
+   [ "$(grep '^./usr/include/' <<<"$library_files")" = "$expected_headers" ] &&
+   [ "$(grep -v '^./usr/include/' <<<"$library_files" | sed -E 's#^\./usr/lib/[^/]+/#./usr/lib/ARCH/#')" = "$(printf '%s\n' \
+      ./usr/lib/ARCH/cmake/KurswandlerConversion/KurswandlerConversionConfig.cmake \
+      ./usr/lib/ARCH/cmake/KurswandlerConversion/KurswandlerConversionConfigVersion.cmake \
+      ./usr/lib/ARCH/cmake/KurswandlerConversion/KurswandlerConversionTargets-release.cmake \
+      ./usr/lib/ARCH/cmake/KurswandlerConversion/KurswandlerConversionTargets.cmake \
+      ./usr/lib/ARCH/libkurswandler-conversion.a \
+      ./usr/lib/ARCH/pkgconfig/kurswandler-conversion.pc)" ]; then
+  pass
+else
+  fail "library files"
+  diff <(echo "$library_files") <(list_files "$stage/core") || true
+fi
+
+# Three ways to use the core from another project; each converts 99,99 DM to euro.
+consumers=build/package-consumers
+rm -rf "$consumers" && mkdir -p "$consumers"
+run_consumer() {
+  local what=$1 executable=$2
+  if [ -x "$executable" ] && "$executable" >/dev/null; then pass; else fail "consumer through $what"; fi
+}
+# add_subdirectory, with the alias Kurswandler::conversion
+cmake -S conversion/tests/consumer -B "$consumers/subdirectory" -G Ninja >/dev/null &&
+  cmake --build "$consumers/subdirectory" >/dev/null || true
+run_consumer add_subdirectory "$consumers/subdirectory/consumer"
+# find_package against the library package's files
+prefix=$root/$stage/library/usr
+cmake -S conversion/tests/consumer/installed -B "$consumers/find_package" -G Ninja \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >/dev/null &&
+  cmake --build "$consumers/find_package" >/dev/null || true
+run_consumer find_package "$consumers/find_package/consumer"
+grep -q "^KurswandlerConversion_DIR:PATH=$prefix/" "$consumers/find_package/CMakeCache.txt" ||
+  fail "find_package took another installation of the core"
+# A 2.0 would promise another interface: the version file must refuse it.
+if cmake -S conversion/tests/consumer/installed -B "$consumers/find_package_2" -G Ninja \
+     -DCMAKE_PREFIX_PATH="$prefix" -DKURSWANDLER_CONVERSION_VERSION=2.0 >/dev/null 2>&1; then
+  fail "find_package(KurswandlerConversion 2.0) accepted version 1.0.0.0"
+else pass; fi
+# pkg-config on the plain compiler command line; the sysroot maps the package's /usr paths
+# into the unpacked files.
+pc_dir=$(dirname "$(find "$stage/library" -name kurswandler-conversion.pc | head -n 1)")
+pc_flags=$(PKG_CONFIG_SYSROOT_DIR=$root/$stage/library PKG_CONFIG_LIBDIR=$root/$pc_dir \
+  pkg-config --cflags --libs kurswandler-conversion) &&
+  c++ -std=c++20 conversion/tests/consumer/Consumer.cpp $pc_flags -o "$consumers/pkg-config" || true
+run_consumer pkg-config "$consumers/pkg-config"
+
+echo "package: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
