@@ -68,6 +68,18 @@ QString FirstLine(const QString& text) {
   return text.left(end - text.begin());
 }
 
+// Later Qt versions name the menu's actions; before, the entry is known by its text.
+QAction* PasteAction(const QMenu* menu) {
+  const QString caption = QLineEdit::tr("&Paste");
+  for (QAction* action : menu->actions()) {
+    if (action->objectName() == QLatin1String("edit-paste") ||
+        action->text().section('\t', 0, 0) == caption) {
+      return action;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
@@ -112,7 +124,7 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
 void TEdit::contextMenuEvent(QContextMenuEvent* event) {
   QMenu* menu = createStandardContextMenu();
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  if (auto* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+  if (QAction* paste = PasteAction(menu)) {
     paste->disconnect(this);
     connect(paste, &QAction::triggered, this, [this] { PasteFrom(QClipboard::Clipboard); });
   }
