@@ -214,6 +214,10 @@ class Unit1Test : public QObject {
     } else if (step == "click") {
       QVERIFY(window_->Button1->isVisible());
       QTest::mouseClick(window_->Button1, Qt::LeftButton);
+    } else if (step.startsWith("replace-in-selector:")) {
+      window_->ComboBox1->setFocus();
+      QTest::keyClick(window_->ComboBox1, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(window_->ComboBox1, argument);
     } else if (step.startsWith("paste-amount:")) {
       QApplication::clipboard()->setText(Localised(argument));
       QTest::mouseClick(window_->Edit1, Qt::LeftButton);
@@ -450,10 +454,11 @@ class Unit1Test : public QObject {
         << QStringList{"key-pick:11", "amount:1", "keypad-enter-on-button"} << "1,9558"
         << "DM" << 0 << true;
     QTest::newRow("the start of an entry typed into the selector selects nothing when left")
-        << QStringList{"select-type:Um", "amount:1", "click"} << ""
+        << QStringList{"replace-in-selector:Um", "amount:1", "click"} << ""
         << "" << 0 << true;
     QTest::newRow("a whole entry typed into the selector selects nothing")
-        << QStringList{"select-type:Umrechnung von DM zu Euro", "enter-in-selector", "amount:1", "click"}
+        << QStringList{"replace-in-selector:Umrechnung von DM zu Euro", "enter-in-selector", "amount:1",
+                       "click"}
         << ""
         << "" << 0 << true;
   }
