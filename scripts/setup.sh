@@ -6,6 +6,8 @@ set -euo pipefail
 profile=${1:-run}
 # file: CPack reads the program's libraries with it to find the package's dependencies.
 packages=(build-essential cmake ninja-build qt6-base-dev fonts-dejavu-core fonts-liberation2 file)
+# Qt's own texts (context menus, box buttons) in the user's language.
+packages+=(qt6-translations-l10n)
 if [ "$profile" = test ]; then
   packages+=(
     libgtest-dev googletest libbenchmark-dev        # unit tests, benchmark

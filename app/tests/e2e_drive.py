@@ -37,7 +37,7 @@ def wait_for(find, what, timeout=20.0):
 
 def application():
     for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == "kurswandler":
+        if app is not None and app.name.lower() == "kurswandler":
             return app
     return None
 
@@ -89,6 +89,36 @@ def xprop(window, name):
     return run("xprop", "-id", window, name)
 
 
+def strings(window, name):
+    """The strings of a text property, [] when the window lacks it."""
+    value = xprop(window, name)
+    if "=" not in value:
+        return []
+    return [part.strip().strip('"') for part in value.split("=", 1)[1].split(",")]
+
+
+def task_bar_texts():
+    """Per managed window, what a task bar shows for it: its icon name, falling back to its
+    title; jwm groups the windows of one class under the class's name."""
+    texts = {}
+    for client in run("xprop", "-root", "_NET_CLIENT_LIST").split("#", 1)[1].split(","):
+        client = client.strip()
+        icon_name = strings(client, "_NET_WM_ICON_NAME") or strings(client, "WM_ICON_NAME")
+        texts[client] = {"icon name": icon_name[0] if icon_name else None,
+                         "title": (strings(client, "_NET_WM_NAME") or [None])[0],
+                         "class": strings(client, "WM_CLASS")}
+    return texts
+
+
+def check_task_bar(when):
+    texts = task_bar_texts()
+    for client, text in texts.items():
+        check(text["icon name"] == "Kurswandler", f'{when}: the icon name of {client} is "Kurswandler" ({text})')
+        check(text["class"] == ["kurswandler", "Kurswandler"],
+              f'{when}: the class of {client} is "Kurswandler" ({text["class"]})')
+    return texts
+
+
 # German number settings for the program alone: the shell needs no generated locale.
 process = subprocess.Popen([executable], env=dict(os.environ, LC_ALL="de_DE.UTF-8"))
 try:
@@ -102,6 +132,7 @@ try:
     check("_NET_WM_ACTION_MINIMIZE" in actions, "the window can be minimised")
     check("MAXIMIZE" not in actions, "the window manager offers no maximise")
     check(not showing(find("push button", "Berechnen")), "Berechnen is hidden before a pick")
+    check([int(client, 0) for client in check_task_bar("alone")] == [int(window)], "the window is the one task-bar entry")
 
     # Open the list with its arrow and pick the entry, both with the mouse.
     combo = find("combo box")
@@ -145,6 +176,7 @@ try:
     boxes = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^Kurswandler$").split()
     check(len(boxes) == 2, "an error box titled \"Kurswandler\" opens beside the window")
     ok = wait_for(lambda: (lambda b: b if showing(b) else None)(find("push button", "OK")), "the OK button")
+    check(len(check_task_bar("with the error box")) == 2, "the window and its error box are on the task bar")
     click(ok)
     wait_for(lambda: len(run("xdotool", "search", "--onlyvisible", "--name", "^Kurswandler$").split()) == 1 or None,
              "the error box to close")
