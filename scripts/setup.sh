@@ -16,6 +16,7 @@ if [ "$profile" = test ]; then
     g++-aarch64-linux-gnu qemu-user                  # the core on a processor without x87
     binutils-mingw-w64-x86-64                        # reads the Windows version block back
     xvfb xauth xdotool jwm x11-utils imagemagick     # the real X server test
+    xclip                                            # a middle-button paste in that test
     dbus at-spi2-core python3-pyatspi                # read back as a screen reader does
     desktop-file-utils appstream                     # validating the desktop files
   )

@@ -110,6 +110,16 @@ def task_bar_texts():
     return texts
 
 
+def own_selection(text):
+    """Another program holding the X selection (what a middle click pastes)."""
+    owner = subprocess.Popen(["xclip", "-selection", "primary", "-quiet"], stdin=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True)
+    owner.stdin.write(text)
+    owner.stdin.close()
+    wait_for(lambda: run("xclip", "-selection", "primary", "-o") == text or None, "the X selection", timeout=5)
+    return owner
+
+
 def check_task_bar(when):
     texts = task_bar_texts()
     for client, text in texts.items():
@@ -181,6 +191,22 @@ try:
     wait_for(lambda: len(run("xdotool", "search", "--onlyvisible", "--name", "^Kurswandler$").split()) == 1 or None,
              "the error box to close")
     check(text_of(result) == "51,1241", "the result stays after the error")
+
+    # A spreadsheet cell in the X selection, pasted with the middle button: the field keeps its first line.
+    click(find("text", "Betrag"))
+    run("xdotool", "key", "ctrl+a", "BackSpace")
+    owner = own_selection("100\n")
+    try:
+        amount = find("text", "Betrag")
+        extents = amount.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        run("xdotool", "mousemove", "--sync", str(extents.x + extents.width // 2),
+            str(extents.y + extents.height // 2), "click", "2")
+        wait_for(lambda: text_of(amount) != "" or None, "the middle-button paste", timeout=5)
+        check(text_of(amount) == "100", f'a middle-button paste of "100\\n" gives "100" (it gives {text_of(amount)!r})')
+    finally:
+        owner.kill()
+    click(button)
+    wait_for(lambda: text_of(result) == "51,1292" or None, "the pasted amount's result", timeout=5)
 
     # Close the window as a person does (the window manager's Alt+F4); the process ends with 0.
     click(find("label", "Hier bitte den Betrag eingeben (z.B. 99,99) :  "))
