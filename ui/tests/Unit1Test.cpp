@@ -43,7 +43,7 @@ class MessageBoxAnswerer : public QObject {
   };
 
   // `inspect` sees each box while it is open, before OK closes it.
-  explicit MessageBoxAnswerer(std::function<void(QMessageBox*)> inspect = {}) {
+  explicit MessageBoxAnswerer(const std::function<void(QMessageBox*)>& inspect = {}) {
     connect(&timer_, &QTimer::timeout, this, [this, inspect] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (box == nullptr) return;
