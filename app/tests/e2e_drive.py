@@ -198,9 +198,9 @@ try:
     owner = own_selection("100\n")
     try:
         amount = find("text", "Betrag")
-        extents = amount.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        run("xdotool", "mousemove", "--sync", str(extents.x + extents.width // 2),
-            str(extents.y + extents.height // 2), "click", "2")
+        # The pointer is still over the field from the click that emptied it (and a synced
+        # move to where the pointer already is waits in vain).
+        run("xdotool", "click", "2")
         wait_for(lambda: text_of(amount) != "" or None, "the middle-button paste", timeout=5)
         check(text_of(amount) == "100", f'a middle-button paste of "100\\n" gives "100" (it gives {text_of(amount)!r})')
     finally:
