@@ -116,7 +116,9 @@ def own_selection(text):
                              stderr=subprocess.DEVNULL, text=True)
     owner.stdin.write(text)
     owner.stdin.close()
-    wait_for(lambda: run("xclip", "-selection", "primary", "-o") == text or None, "the X selection", timeout=5)
+    # Until xclip holds the selection, reading it fails or gives what was there before.
+    wait_for(lambda: subprocess.run(["xclip", "-selection", "primary", "-o"], capture_output=True,
+                                    text=True).stdout == text or None, "the X selection", timeout=5)
     return owner
 
 
