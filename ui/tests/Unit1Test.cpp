@@ -674,7 +674,7 @@ class Unit1Test : public QObject {
     QFETCH(QString, part);
     SchemeForTheApplication scheme(DarkScheme());
     BuildWindow();
-    RunStep("pick:0");
+    RunStep("key-pick:0");
     RunStep("amount:99,99");
     RunStep("click");
     QImage picture;
