@@ -14,7 +14,9 @@ int WinMain(int& argc, char** argv) {
   TApplication application(argc, argv);
   try {
     Application->Initialize();
-    QCoreApplication::setApplicationName(QStringLiteral("kurswandler"));
+    // On X11 the name is also the class of every window (WM_CLASS), by which task bars
+    // group and name them.
+    QCoreApplication::setApplicationName(QStringLiteral("Kurswandler"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KURSWANDLER_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(KURSWANDLER_APP_ID));
     Application->SetTitle(QStringLiteral("Kurswandler"));

@@ -8,6 +8,8 @@ profile=${1:-run}
 packages=(build-essential cmake ninja-build qt6-base-dev fonts-dejavu-core fonts-liberation2 file)
 # qt6-wayland: the program runs natively on a Wayland desktop (without it, it needs XWayland).
 packages+=(qt6-wayland)
+# Qt's own texts (context menus, box buttons) in the user's language.
+packages+=(qt6-translations-l10n)
 if [ "$profile" = test ]; then
   packages+=(
     libgtest-dev googletest libbenchmark-dev        # unit tests, benchmark
@@ -16,6 +18,7 @@ if [ "$profile" = test ]; then
     g++-aarch64-linux-gnu qemu-user                  # the core on a processor without x87
     binutils-mingw-w64-x86-64                        # reads the Windows version block back
     xvfb xauth xdotool jwm x11-utils imagemagick     # the real X server test
+    xclip                                            # a middle-button paste in that test
     dbus at-spi2-core python3-pyatspi                # read back as a screen reader does
     sway wtype grim                                  # the Wayland test: compositor, keys, screenshot
     desktop-file-utils appstream                     # validating the desktop files

@@ -3,7 +3,10 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <cstdio>
 
 namespace kurswandler {
@@ -19,6 +22,13 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
   qt_ = std::make_unique<QApplication>(argc_, argv_);
+  // The platform's own texts (a field's context menu, a box's buttons) in the user's
+  // language, as the system gives them. Where no translation is installed, they stay English.
+  auto* translator = new QTranslator(qt_.get());
+  if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+  }
   // As on Windows, the program's icon is the executable's resource named MAINICON.
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
   // The layout names the fonts of the system it was designed on. Where they are missing,
@@ -38,7 +48,11 @@ void TApplication::SetTitle(const QString& title) {
 QString TApplication::Title() const { return title_; }
 
 void TApplication::Run() {
-  if (mainForm_ != nullptr) mainForm_->show();
+  // The task bar names a window by its icon name; without one, some fall back to the class.
+  if (mainForm_ != nullptr) {
+    mainForm_->setWindowIconText(title_);
+    mainForm_->show();
+  }
   QApplication::exec();
 }
 
@@ -49,6 +63,7 @@ void TApplication::ShowException(const std::exception& error) {
   }
   QMessageBox box(QMessageBox::Critical, title_, QString::fromUtf8(error.what()), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);  // an amount like "<b>1</b>" is shown as typed
+  box.setWindowIconText(title_);
   box.exec();
 }
 

@@ -1,9 +1,20 @@
-// TLabel and its accessible interface: a result label is named for what it shows
-// ("Ergebnis"), and what it shows ("51,1241") is its text, as in any text field.
+// The standard controls. A result label's accessible interface is named for what it
+// shows ("Ergebnis"), and what it shows ("51,1241") is its text, as in any text field.
 #include "StdCtrls.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <algorithm>
 
 namespace kurswandler {
 namespace {
@@ -52,6 +63,23 @@ QAccessibleInterface* MakeAccessibleLabel(const QString& className, QObject* obj
   return nullptr;
 }
 
+QString FirstLine(const QString& text) {
+  const auto end = std::find_if(text.begin(), text.end(), [](QChar c) { return c == '\n' || c == '\r'; });
+  return text.left(end - text.begin());
+}
+
+// Later Qt versions name the menu's actions; before, the entry is known by its text.
+QAction* PasteAction(const QMenu* menu) {
+  const QString caption = QLineEdit::tr("&Paste");
+  for (QAction* action : menu->actions()) {
+    if (action->objectName() == QLatin1String("edit-paste") ||
+        action->text().section('\t', 0, 0) == caption) {
+      return action;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
@@ -62,9 +90,95 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
 void TLabel::setText(const QString& text) {
   const QString old = QLabel::text();
   QLabel::setText(text);
-  if (!text.isEmpty()) resize(sizeHint());
+  AutoSize();
   QAccessibleTextUpdateEvent event(this, 0, old, text);
   QAccessible::updateAccessibility(&event);
+}
+
+void TLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::FontChange) AutoSize();
+}
+
+void TLabel::AutoSize() {
+  if (!text().isEmpty()) resize(sizeHint());
+}
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
+
+void TEdit::PasteFrom(QClipboard::Mode mode) {
+  if (isReadOnly()) return;
+  const QString line = FirstLine(QGuiApplication::clipboard()->text(mode));
+  if (!line.isEmpty() || hasSelectedText()) insert(line);
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Paste)) {
+    PasteFrom(QClipboard::Clipboard);
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void TEdit::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  if (QAction* paste = PasteAction(menu)) {
+    paste->disconnect(this);
+    connect(paste, &QAction::triggered, this, [this] { PasteFrom(QClipboard::Clipboard); });
+  }
+  menu->popup(event->globalPos());
+}
+
+void TEdit::mouseReleaseEvent(QMouseEvent* event) {
+  // X11's middle-button paste of the selection.
+  if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+    deselect();
+    PasteFrom(QClipboard::Selection);
+    event->accept();
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(event);
+}
+
+void TEdit::dropEvent(QDropEvent* event) {
+  const QMimeData* data = event->mimeData();
+  if (data == nullptr || !data->hasText()) {
+    QLineEdit::dropEvent(event);
+    return;
+  }
+  QMimeData line;
+  line.setText(FirstLine(data->text()));
+  QDropEvent copy(event->position(), event->possibleActions(), &line, event->buttons(), event->modifiers(),
+                  event->type());
+  copy.setDropAction(event->dropAction());
+  QLineEdit::dropEvent(&copy);
+  event->setDropAction(copy.dropAction());
+  event->setAccepted(copy.isAccepted());
+}
+
+TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
+  // Making it editable this way keeps a later setEditable(true) from the layout a no-op.
+  setLineEdit(new TEdit(this));
+  // Qt completes typed text inline to the first matching entry, and selects the entry
+  // whose text the field holds when editing finishes. The list selects only on a pick.
+  setCompleter(nullptr);
+  disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
+  // The field takes the control's cursor instead of its own I-beam.
+  lineEdit()->unsetCursor();
+}
+
+TButton::TButton(QWidget* parent) : QPushButton(parent) {}
+
+void TButton::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    click();
+    event->accept();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
 }
 
 }  // namespace kurswandler

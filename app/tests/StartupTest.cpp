@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QLineEdit>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -24,6 +25,7 @@ struct Observed {
   bool iconIs32By32 = false;
   int iconColours = 0;
   bool loopOutlivedTheWindow = false;
+  QString pasteCaption;
 };
 
 Observed observed;
@@ -54,6 +56,7 @@ void WatchStartUp() {
     observed.displayName = QApplication::applicationDisplayName();
     observed.applicationTitle = kurswandler::Application->Title();
     observed.version = QApplication::applicationVersion();
+    observed.pasteCaption = QLineEdit::tr("&Paste");
     // As the user would: closing the main window must end the loop. Anything else that
     // is open is closed too, so that a failure shows as a failed check, not as a hang.
     if (kurswandler::Kurswandler != nullptr) kurswandler::Kurswandler->close();
@@ -85,6 +88,9 @@ int main(int argc, char** argv) {
   check(observed.applicationTitle == "Kurswandler", "the application title is \"Kurswandler\"");
   check(observed.displayName == "Kurswandler", "the task-bar name is \"Kurswandler\"");
   check(observed.version == "1.0.0.0", "the application version is 1.0.0.0");
+  // Run under German settings: Qt's own texts are German from start-up on ("Einf&ügen").
+  check(QString(observed.pasteCaption).remove('&') == QString::fromUtf8("Einfügen"),
+        "Qt's own texts are German");
   check(observed.iconIs32By32, "the window icon is MAINICON, 32 x 32");
   check(observed.iconColours > 1 && observed.iconColours <= 16, "the icon has at most 16 colours");
   std::printf("%d passed, %d failed\n", passed, failed);

@@ -40,7 +40,7 @@ def wait_for(find, what, timeout=20.0):
 
 def application():
     for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == "kurswandler":
+        if app is not None and app.name.lower() == "kurswandler":
             return app
     return None
 

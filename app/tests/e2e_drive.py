@@ -29,6 +29,48 @@ def xprop(window, name):
     return run("xprop", "-id", window, name)
 
 
+def strings(window, name):
+    """The strings of a text property, [] when the window lacks it."""
+    value = xprop(window, name)
+    if "=" not in value:
+        return []
+    return [part.strip().strip('"') for part in value.split("=", 1)[1].split(",")]
+
+
+def task_bar_texts():
+    """Per managed window, what a task bar shows for it: its icon name, falling back to its
+    title; jwm groups the windows of one class under the class's name."""
+    texts = {}
+    for client in run("xprop", "-root", "_NET_CLIENT_LIST").split("#", 1)[1].split(","):
+        client = client.strip()
+        icon_name = strings(client, "_NET_WM_ICON_NAME") or strings(client, "WM_ICON_NAME")
+        texts[client] = {"icon name": icon_name[0] if icon_name else None,
+                         "title": (strings(client, "_NET_WM_NAME") or [None])[0],
+                         "class": strings(client, "WM_CLASS")}
+    return texts
+
+
+def own_selection(text):
+    """Another program holding the X selection (what a middle click pastes)."""
+    owner = subprocess.Popen(["xclip", "-selection", "primary", "-quiet"], stdin=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True)
+    owner.stdin.write(text)
+    owner.stdin.close()
+    # Until xclip holds the selection, reading it fails or gives what was there before.
+    wait_for(lambda: subprocess.run(["xclip", "-selection", "primary", "-o"], capture_output=True,
+                                    text=True).stdout == text or None, "the X selection", timeout=5)
+    return owner
+
+
+def check_task_bar(when):
+    texts = task_bar_texts()
+    for client, text in texts.items():
+        check(text["icon name"] == "Kurswandler", f'{when}: the icon name of {client} is "Kurswandler" ({text})')
+        check(text["class"] == ["kurswandler", "Kurswandler"],
+              f'{when}: the class of {client} is "Kurswandler" ({text["class"]})')
+    return texts
+
+
 # German number settings for the program alone: the shell needs no generated locale.
 process = subprocess.Popen([executable], env=dict(os.environ, LC_ALL="de_DE.UTF-8"))
 try:
@@ -42,6 +84,7 @@ try:
     check("_NET_WM_ACTION_MINIMIZE" in actions, "the window can be minimised")
     check("MAXIMIZE" not in actions, "the window manager offers no maximise")
     check(not showing(find("push button", "Berechnen")), "Berechnen is hidden before a pick")
+    check([int(client, 0) for client in check_task_bar("alone")] == [int(window)], "the window is the one task-bar entry")
 
     # Open the list with its arrow and pick the entry, both with the mouse.
     combo = find("combo box")
@@ -85,10 +128,27 @@ try:
     boxes = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^Kurswandler$").split()
     check(len(boxes) == 2, "an error box titled \"Kurswandler\" opens beside the window")
     ok = wait_for(lambda: (lambda b: b if showing(b) else None)(find("push button", "OK")), "the OK button")
+    check(len(check_task_bar("with the error box")) == 2, "the window and its error box are on the task bar")
     click(ok)
     wait_for(lambda: len(run("xdotool", "search", "--onlyvisible", "--name", "^Kurswandler$").split()) == 1 or None,
              "the error box to close")
     check(text_of(result) == "51,1241", "the result stays after the error")
+
+    # A spreadsheet cell in the X selection, pasted with the middle button: the field keeps its first line.
+    click(find("text", "Betrag"))
+    run("xdotool", "key", "ctrl+a", "BackSpace")
+    owner = own_selection("100\n")
+    try:
+        amount = find("text", "Betrag")
+        # The pointer is still over the field from the click that emptied it (and a synced
+        # move to where the pointer already is waits in vain).
+        run("xdotool", "click", "2")
+        wait_for(lambda: text_of(amount) != "" or None, "the middle-button paste", timeout=5)
+        check(text_of(amount) == "100", f'a middle-button paste of "100\\n" gives "100" (it gives {text_of(amount)!r})')
+    finally:
+        owner.kill()
+    click(button)
+    wait_for(lambda: text_of(result) == "51,1292" or None, "the pasted amount's result", timeout=5)
 
     # Close the window as a person does (the window manager's Alt+F4); the process ends with 0.
     click(find("label", "Hier bitte den Betrag eingeben (z.B. 99,99) :  "))

@@ -2,16 +2,26 @@
 // entries, focus, the behaviour of both handlers, and the error box.
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QHash>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 
 #include "ConversionTable.h"
@@ -32,10 +42,12 @@ class MessageBoxAnswerer : public QObject {
     bool hadOk;
   };
 
-  MessageBoxAnswerer() {
-    connect(&timer_, &QTimer::timeout, this, [this] {
+  // `inspect` sees each box while it is open, before OK closes it.
+  explicit MessageBoxAnswerer(const std::function<void(QMessageBox*)>& inspect = {}) {
+    connect(&timer_, &QTimer::timeout, this, [this, inspect] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (box == nullptr) return;
+      if (inspect) inspect(box);
       QAbstractButton* ok = box->button(QMessageBox::Ok);
       seen.push_back({box->windowTitle(), box->text(), box->textFormat(), ok != nullptr});
       if (ok != nullptr) {
@@ -54,6 +66,99 @@ class MessageBoxAnswerer : public QObject {
 };
 
 QString Separator() { return QLocale::system().decimalPoint(); }
+
+// WCAG 2: relative luminance of an sRGB colour, and the contrast ratio of two colours.
+double Luminance(const QColor& colour) {
+  const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Of a picture of some text: the colour that covers most of it is what lies behind the
+// text, and the pixel that stands out most from it is the text at full strength.
+struct Drawn {
+  QColor background;
+  QColor text;
+  double contrast;
+};
+
+Drawn DrawnColours(const QImage& picture) {
+  const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+  QHash<QRgb, int> counts;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+  }
+  const auto most = std::max_element(counts.cbegin(), counts.cend());
+  const QColor background(most.key());
+  Drawn drawn{background, background, 1.0};
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+    const double contrast = Contrast(background, QColor(it.key()));
+    if (contrast > drawn.contrast) drawn = {background, QColor(it.key()), contrast};
+  }
+  return drawn;
+}
+
+// The band of a field's text: from its first character to the cursor at its end (where
+// selecting all puts it too).
+QRect TextBand(QLineEdit* edit) {
+  if (!edit->hasSelectedText()) edit->end(false);
+  const QRect cursor = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  const int width = edit->fontMetrics().horizontalAdvance(edit->text());
+  return {cursor.center().x() - width, cursor.top(), width - 1, cursor.height()};
+}
+
+// A dark desktop scheme, as a dark Fusion or a dark GTK theme gives it.
+QPalette DarkScheme() {
+  QPalette dark(QColor(53, 53, 53), QColor(53, 53, 53));
+  dark.setColor(QPalette::Base, QColor(42, 42, 42));
+  dark.setColor(QPalette::AlternateBase, QColor(66, 66, 66));
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+                                   QPalette::HighlightedText, QPalette::ToolTipText, QPalette::BrightText}) {
+    dark.setColor(role, Qt::white);
+  }
+  dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+  dark.setColor(QPalette::PlaceholderText, QColor(160, 160, 160));
+  dark.setColor(QPalette::ToolTipBase, QColor(25, 25, 25));
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    dark.setColor(QPalette::Disabled, role, QColor(127, 127, 127));
+  }
+  return dark;
+}
+
+// Sets the desktop's scheme for the application while it lives.
+class SchemeForTheApplication {
+ public:
+  explicit SchemeForTheApplication(const QPalette& scheme) : saved_(QApplication::palette()) {
+    QApplication::setPalette(scheme);
+  }
+  ~SchemeForTheApplication() { QApplication::setPalette(saved_); }
+  SchemeForTheApplication(const SchemeForTheApplication&) = delete;
+  SchemeForTheApplication& operator=(const SchemeForTheApplication&) = delete;
+
+ private:
+  QPalette saved_;
+};
+
+// The captions of a context menu's entries, without mnemonics and shortcuts.
+QStringList Captions(const QMenu* menu) {
+  QStringList captions;
+  for (const QAction* action : menu->actions()) {
+    if (!action->isSeparator()) captions << action->text().section('\t', 0, 0).remove('&');
+  }
+  return captions;
+}
+
+// Opens a field's context menu as the menu key does; the caller closes it.
+QMenu* OpenContextMenu(QWidget* field) {
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(field, &event);
+  return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
 
 // "51,1241" under a comma locale, "51.1241" under a point locale.
 QString Localised(QString number) { return number.replace(',', Separator()); }
@@ -109,23 +214,46 @@ class Unit1Test : public QObject {
     } else if (step == "click") {
       QVERIFY(window_->Button1->isVisible());
       QTest::mouseClick(window_->Button1, Qt::LeftButton);
+    } else if (step.startsWith("replace-in-selector:")) {
+      window_->ComboBox1->setFocus();
+      QTest::keyClick(window_->ComboBox1, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(window_->ComboBox1, argument);
+    } else if (step.startsWith("paste-amount:")) {
+      QApplication::clipboard()->setText(Localised(argument));
+      QTest::mouseClick(window_->Edit1, Qt::LeftButton);
+      QTest::keyClick(window_->Edit1, Qt::Key_V, Qt::ControlModifier);
     } else if (step == "space-on-button") {
       window_->Button1->setFocus();
       QTest::keyClick(window_->Button1, Qt::Key_Space);
+    } else if (step == "enter-on-button") {
+      window_->Button1->setFocus();
+      QTest::keyClick(window_->Button1, Qt::Key_Return);
+    } else if (step == "keypad-enter-on-button") {
+      window_->Button1->setFocus();
+      QTest::keyClick(window_->Button1, Qt::Key_Enter, Qt::KeypadModifier);
     } else if (step == "enter-in-amount") {
       QTest::keyClick(window_->Edit1, Qt::Key_Return);
+    } else if (step == "enter-in-selector") {
+      QTest::keyClick(window_->ComboBox1, Qt::Key_Return);
     } else {
       QFAIL(qPrintable("unknown step " + step));
     }
   }
 
- private slots:
-  void init() {
+  void BuildWindow() {
     window_ = std::make_unique<TKurswandler>();
     window_->show();
     QApplication::setActiveWindow(window_.get());
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
   }
+
+  // What the window shows of a control, as a picture.
+  QImage Shown(QWidget* control, const QRect& part) {
+    return window_->grab(QRect(control->mapTo(window_.get(), part.topLeft()), part.size())).toImage();
+  }
+
+ private slots:
+  void init() { BuildWindow(); }
 
   void cleanup() { window_.reset(); }
 
@@ -170,6 +298,10 @@ class Unit1Test : public QObject {
     QCOMPARE(widget->parentWidget()->objectName(), QString("ClientArea"));
     QCOMPARE(widget->pos(), geometry.topLeft());
     if (geometry.width() >= 0) QCOMPARE(widget->size(), geometry.size());
+    // A label with a caption is as large as its caption in the font it is drawn in.
+    if (qobject_cast<kurswandler::TLabel*>(widget) != nullptr && !text.isEmpty()) {
+      QCOMPARE(widget->size(), QFontMetrics(widget->font()).size(0, text));
+    }
     QCOMPARE(widget->font().family(), family);
     QCOMPARE(widget->font().pointSize(), pointSize);
     QCOMPARE(widget->font().bold(), bold);
@@ -312,6 +444,23 @@ class Unit1Test : public QObject {
         << "Italienische Lire" << 0 << true;
     QTest::newRow("nothing happens before a pick") << QStringList{"amount:5"} << ""
                                                    << "" << 0 << false;
+    QTest::newRow("a pasted spreadsheet cell converts without its line break")
+        << QStringList{"pick:0", "paste-amount:99,99\r\n", "click"} << "51,1241"
+        << "Euro" << 0 << true;
+    QTest::newRow("Enter on the focused button converts")
+        << QStringList{"pick:0", "amount:99,99", "enter-on-button"} << "51,1241"
+        << "Euro" << 0 << true;
+    QTest::newRow("keypad Enter on the focused button converts")
+        << QStringList{"key-pick:11", "amount:1", "keypad-enter-on-button"} << "1,9558"
+        << "DM" << 0 << true;
+    QTest::newRow("the start of an entry typed into the selector selects nothing when left")
+        << QStringList{"replace-in-selector:Um", "amount:1", "click"} << ""
+        << "" << 0 << true;
+    QTest::newRow("a whole entry typed into the selector selects nothing")
+        << QStringList{"replace-in-selector:Umrechnung von DM zu Euro", "enter-in-selector", "amount:1",
+                       "click"}
+        << ""
+        << "" << 0 << true;
   }
 
   void behaviour() {
@@ -329,9 +478,10 @@ class Unit1Test : public QObject {
     QCOMPARE(window_->Label3->text(), unit);
     QCOMPARE(answerer.seen.size(), errors);
     QCOMPARE(window_->Button1->isVisible(), buttonVisible);
-    // Results and units are never clipped.
+    // Results and units are never clipped: a label is as large as its text.
     for (QLabel* label : {window_->Label2, window_->Label3}) {
-      QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+      if (!label->text().isEmpty())
+        QCOMPARE(label->size(), QFontMetrics(label->font()).size(0, label->text()));
       QVERIFY(label->x() + label->width() <= 356);
     }
   }
@@ -375,6 +525,227 @@ class Unit1Test : public QObject {
     TypeAmount(QString("99") + Separator() + "99");
     RunStep("click");
     QCOMPARE(window_->Label2->text(), QString("51") + Separator() + "1241");
+  }
+
+  // Nothing in the selector's field completes or selects what is typed.
+  void selectorKeepsWhatIsTyped() {
+    QTest::keyClicks(window_->ComboBox1, "Um");
+    QCOMPARE(window_->ComboBox1->currentText(), QString("Um"));
+    QCOMPARE(window_->ComboBox1->lineEdit()->selectedText(), QString());
+    QTest::keyClick(window_->ComboBox1, Qt::Key_Tab);
+    QCOMPARE(window_->ComboBox1->currentText(), QString("Um"));
+    QCOMPARE(window_->ComboBox1->currentIndex(), -1);
+  }
+
+  void handOverTheWholeSelector() {
+    QComboBox* combo = window_->ComboBox1;
+    for (int x = 1; x < combo->width(); x += 8) {
+      const QPoint point(x, combo->height() / 2);
+      QWidget* under = combo->childAt(point);
+      if (under == nullptr) under = combo;
+      QVERIFY2(under->cursor().shape() == Qt::PointingHandCursor, qPrintable(QString("at x %1").arg(x)));
+    }
+  }
+
+  void pasteKeepsTheFirstLine_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("Ctrl+V of a cell with LF") << "Edit1"
+                                              << "Ctrl+V"
+                                              << "" << 0 << "99,99\n"
+                                              << "99,99";
+    QTest::newRow("Ctrl+V of a cell with CR LF") << "Edit1"
+                                                 << "Ctrl+V"
+                                                 << "" << 0 << "99,99\r\n"
+                                                 << "99,99";
+    QTest::newRow("several lines, a lone CR first") << "Edit1"
+                                                    << "Ctrl+V"
+                                                    << "" << 0 << "1\r2\n3"
+                                                    << "1";
+    QTest::newRow("Shift+Insert") << "Edit1"
+                                  << "Shift+Insert"
+                                  << "" << 0 << "5\n"
+                                  << "5";
+    QTest::newRow("context menu") << "Edit1"
+                                  << "menu"
+                                  << "" << 0 << "7,5\r\n"
+                                  << "7,5";
+    QTest::newRow("dropped text") << "Edit1"
+                                  << "drop"
+                                  << "" << 0 << "12\n34"
+                                  << "12";
+    QTest::newRow("into the middle, the rest stays") << "Edit1"
+                                                     << "Ctrl+V"
+                                                     << "19" << 1 << "5\n6"
+                                                     << "159";
+    QTest::newRow("a leading line break pastes nothing") << "Edit1"
+                                                         << "Ctrl+V"
+                                                         << "8" << 1 << "\n9"
+                                                         << "8";
+    QTest::newRow("one line is pasted whole") << "Edit1"
+                                              << "Ctrl+V"
+                                              << "" << 0 << "1.000,5"
+                                              << "1.000,5";
+    QTest::newRow("selector, Ctrl+V") << "ComboBox1"
+                                      << "Ctrl+V"
+                                      << "" << 0 << "99,99\r\n"
+                                      << "99,99";
+    QTest::newRow("selector, context menu") << "ComboBox1"
+                                            << "menu"
+                                            << "" << 0 << "Umrechnung\n"
+                                            << "Umrechnung";
+  }
+
+  void pasteKeepsTheFirstLine() {
+    QFETCH(QString, field);
+    QFETCH(QString, way);
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    const bool selector = field == "ComboBox1";
+    QWidget* target = selector ? static_cast<QWidget*>(window_->ComboBox1) : window_->Edit1;
+    QLineEdit* edit = selector ? window_->ComboBox1->lineEdit() : window_->Edit1;
+    edit->setText(before);
+    edit->setCursorPosition(cursor);
+    target->setFocus();
+    QApplication::clipboard()->setText(pasted);
+    if (way == "Ctrl+V") {
+      QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == "Shift+Insert") {
+      QTest::keyClick(target, Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (way == "menu") {
+      QMenu* menu = OpenContextMenu(target);
+      QVERIFY(menu != nullptr);
+      const QList<QAction*> actions = menu->actions();
+      const auto paste = std::find_if(actions.begin(), actions.end(), [](const QAction* action) {
+        return action->text().contains(QLineEdit::tr("&Paste"));
+      });
+      QVERIFY(paste != actions.end());
+      (*paste)->trigger();
+      menu->close();
+    } else if (way == "drop") {
+      QMimeData data;
+      data.setText(pasted);
+      const QPoint middle = edit->rect().center();
+      // A drop reaches only the widget that took the drag when it entered.
+      QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(edit, &enter);
+      QDropEvent drop(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(edit, &drop);
+    }
+    QCOMPARE(edit->text(), after);
+    // A paste is the user's edit: in the selector it reveals the button and selects nothing.
+    if (selector) {
+      QVERIFY(window_->Button1->isVisible());
+      QCOMPARE(window_->ComboBox1->currentIndex(), -1);
+    }
+  }
+
+  // The platform's own texts come in the user's language.
+  void platformTextsInTheUsersLanguage() {
+    const bool german = QLocale::system().language() == QLocale::German;
+    const QStringList expected = german ? QStringList{"Rückgängig", "Einfügen", "Alles auswählen"}
+                                        : QStringList{"Undo", "Paste", "Select All"};
+    window_->Edit1->setFocus();
+    QMenu* menu = OpenContextMenu(window_->Edit1);
+    QVERIFY(menu != nullptr);
+    const QStringList captions = Captions(menu);
+    menu->close();
+    for (const QString& caption : expected)
+      QVERIFY2(captions.contains(caption), qPrintable(captions.join(", ")));
+  }
+
+  // Under a dark desktop scheme every text stays readable against what lies behind it
+  // (WCAG 2: at least 4.5 : 1), in what the window draws.
+  void readableInADarkScheme_data() {
+    QTest::addColumn<QString>("part");
+    for (const char* part : {"Label1", "Label2", "Label3", "Edit1", "Edit1 selected", "ComboBox1", "Button1",
+                             "list entry", "list entry highlighted", "error box"}) {
+      QTest::newRow(part) << part;
+    }
+  }
+
+  void readableInADarkScheme() {
+    QFETCH(QString, part);
+    SchemeForTheApplication scheme(DarkScheme());
+    BuildWindow();
+    RunStep("key-pick:0");
+    RunStep("amount:99,99");
+    RunStep("click");
+    QImage picture;
+    if (part.startsWith("Label")) {
+      auto* label = window_->findChild<QLabel*>(part);
+      picture = Shown(label, label->rect());
+    } else if (part.startsWith("Edit1") || part == "ComboBox1") {
+      QLineEdit* edit = part == "ComboBox1" ? window_->ComboBox1->lineEdit() : window_->Edit1;
+      if (part.endsWith("selected")) {
+        edit->setFocus();
+        edit->selectAll();
+      }
+      picture = Shown(edit, TextBand(edit));
+    } else if (part == "Button1") {
+      QPushButton* button = window_->Button1;
+      const QSize text = button->fontMetrics().size(0, button->text());
+      picture = Shown(button, QRect(button->rect().center() - QPoint(text.width(), text.height()) / 2, text));
+    } else if (part.startsWith("list entry")) {
+      window_->ComboBox1->showPopup();
+      QAbstractItemView* list = window_->ComboBox1->view();
+      QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+      list->setCurrentIndex(list->model()->index(1, 0));
+      const int row = part.endsWith("highlighted") ? 1 : 2;
+      picture = list->viewport()->grab(list->visualRect(list->model()->index(row, 0))).toImage();
+      window_->ComboBox1->hidePopup();
+    } else if (part == "error box") {
+      MessageBoxAnswerer answerer([&picture](QMessageBox* box) {
+        if (!picture.isNull()) return;
+        auto* message = box->findChild<QLabel*>("qt_msgbox_label");
+        if (message != nullptr) picture = box->grab(message->geometry()).toImage();
+      });
+      RunStep("amount:abc");
+      RunStep("click");
+      QCOMPARE(answerer.seen.size(), 1);
+    }
+    QVERIFY(!picture.isNull());
+    const Drawn drawn = DrawnColours(picture);
+    QVERIFY2(drawn.contrast >= 4.5, qPrintable(QString("%1 on %2: %3 : 1")
+                                                   .arg(drawn.text.name(), drawn.background.name())
+                                                   .arg(drawn.contrast, 0, 'f', 2)));
+  }
+
+  // The same for the window's colours in every state: active, behind another window, disabled.
+  void everyColourGroupIsReadable() {
+    SchemeForTheApplication scheme(DarkScheme());
+    BuildWindow();
+    window_->ComboBox1->showPopup();
+    QWidgetList controls = window_->findChild<QWidget*>("ClientArea")->findChildren<QWidget*>();
+    controls << window_->ComboBox1->view() << window_->ComboBox1->view()->viewport();
+    const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
+        {QPalette::WindowText, QPalette::Window},
+        {QPalette::Text, QPalette::Base},
+        {QPalette::ButtonText, QPalette::Button},
+        {QPalette::HighlightedText, QPalette::Highlight},
+        {QPalette::PlaceholderText, QPalette::Base}};
+    for (QWidget* control : controls) {
+      for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (const auto& [text, behind] : pairs) {
+          const QPalette& palette = control->palette();
+          const double contrast = Contrast(palette.color(group, text), palette.color(group, behind));
+          QVERIFY2(contrast >= 4.5,
+                   qPrintable(QString("%1 (%2), group %3, role %4 on %5: %6 : 1")
+                                  .arg(control->objectName(), control->metaObject()->className())
+                                  .arg(group)
+                                  .arg(text)
+                                  .arg(behind)
+                                  .arg(contrast, 0, 'f', 2)));
+        }
+      }
+    }
+    window_->ComboBox1->hidePopup();
   }
 
   void accessibility() {
