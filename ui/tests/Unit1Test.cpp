@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
@@ -256,6 +257,9 @@ class Unit1Test : public QObject {
   void init() { BuildWindow(); }
 
   void cleanup() { window_.reset(); }
+  // Qt's painting hands large fills to the global thread pool. Its idle workers would
+  // still be running at exit, and what they hold would read as a leak under valgrind.
+  void cleanupTestCase() { QThreadPool::globalInstance()->waitForDone(); }
 
   void layout_data() {
     QTest::addColumn<QString>("control");
