@@ -224,6 +224,30 @@ void BM_MixConvertAmount(benchmark::State& state) {
 }
 BENCHMARK(BM_MixConvertAmount)->DenseRange(0, std::size(Buckets) - 1);
 
+// The reading alone, and the two result strings alone: what the rest of a conversion costs.
+void BM_MixStrToFloat(benchmark::State& state) {
+  const std::vector<MixCase>& cases = TheMix().Cases(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    for (const MixCase& c : cases) benchmark::DoNotOptimize(kurswandler::StrToFloat(c.text, c.separator));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * cases.size()));
+  state.SetLabel(Buckets[state.range(0)].name);
+}
+BENCHMARK(BM_MixStrToFloat)->DenseRange(0, std::size(Buckets) - 1);
+
+void BM_MixResultStrings(benchmark::State& state) {
+  const std::vector<MixCase>& cases = TheMix().Cases(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    for (const MixCase& c : cases) {
+      benchmark::DoNotOptimize(std::optional<kurswandler::ConversionResult>(kurswandler::ConversionResult{
+          std::string(c.text.substr(0, 7)), std::string(kurswandler::FindRow(c.position)->unitText)}));
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * cases.size()));
+  state.SetLabel(Buckets[state.range(0)].name);
+}
+BENCHMARK(BM_MixResultStrings)->DenseRange(0, std::size(Buckets) - 1);
+
 #if defined(CONVERSION_BENCH_STRAIGHTFORWARD)
 // One round times both versions over the bucket's amounts, one after the other; the median
 // of the rounds' ratios leaves out the rounds a busy machine disturbed.

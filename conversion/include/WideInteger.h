@@ -1,5 +1,6 @@
 // A 128-bit unsigned integer, just wide enough for every exact product and quotient the
-// conversion needs. Only MultiplyFull and DivideNarrow touch compiler extensions.
+// conversion needs, and the 256-bit product of two of them. Only MultiplyFull and
+// DivideNarrow touch compiler extensions.
 #pragma once
 
 #include <bit>
@@ -153,6 +154,56 @@ constexpr NarrowQuotient DivideNarrow(Uint128 dividend, std::uint64_t divisor) {
 #else
   return detail::DivideNarrowGeneric(dividend, divisor);
 #endif
+}
+
+// Division by a divisor known in advance, through its precomputed reciprocal: two
+// multiplications and a correction instead of a division instruction, which takes tens of
+// cycles (Moeller and Granlund, "Improved division by invariant integers", 2011, alg. 4).
+// The divisor must be normalised (top bit set).
+struct Reciprocal {
+  std::uint64_t divisor = 0;
+  std::uint64_t inverse = 0;  // floor((2^128 - 1) / divisor) - 2^64
+};
+
+constexpr Reciprocal MakeReciprocal(std::uint64_t divisor) {
+  // (2^128 - 1) - 2^64 * divisor has the high word ~divisor < divisor: the quotient fits.
+  return {divisor, detail::DivideNarrowGeneric({~divisor, ~std::uint64_t{0}}, divisor).quotient};
+}
+
+// Requires dividend.high < divisor, so that the quotient fits in 64 bits. Exact: the
+// estimate is at most one too large or too small, and the two corrections settle it.
+constexpr NarrowQuotient DivideNarrow(Uint128 dividend, const Reciprocal& reciprocal) {
+  const std::uint64_t d = reciprocal.divisor;
+  Uint128 estimate = Add(MultiplyFull(reciprocal.inverse, dividend.high), dividend);
+  std::uint64_t quotient = estimate.high + 1;
+  std::uint64_t remainder = dividend.low - quotient * d;
+  if (remainder > estimate.low) {
+    --quotient;
+    remainder += d;
+  }
+  if (remainder >= d) {
+    ++quotient;
+    remainder -= d;
+  }
+  return {quotient, remainder};
+}
+
+struct Uint256 {
+  Uint128 high;
+  Uint128 low;
+};
+
+constexpr Uint256 MultiplyWide(Uint128 a, Uint128 b) {
+  const Uint128 lowLow = MultiplyFull(a.low, b.low);
+  const Uint128 lowHigh = MultiplyFull(a.low, b.high);
+  const Uint128 highLow = MultiplyFull(a.high, b.low);
+  const Uint128 highHigh = MultiplyFull(a.high, b.high);
+  // Three words below 2^64 each: the sum stays below 2^66.
+  const Uint128 middle =
+      Add(Add(MakeUint128(lowLow.high), MakeUint128(lowHigh.low)), MakeUint128(highLow.low));
+  const Uint128 high =
+      Add(Add(highHigh, MakeUint128(lowHigh.high)), Add(MakeUint128(highLow.high), MakeUint128(middle.high)));
+  return {high, {middle.low, lowLow.low}};
 }
 
 struct WideQuotient {
