@@ -19,9 +19,7 @@ struct DecimalNumber {
   std::string_view digitsText;  // the digits with the separator, if any, between them
   std::int64_t integerDigits = 0;
   std::int64_t fractionDigits = 0;
-  // From the first non-zero digit on, the digits counted, and read as one integer while
-  // there are at most 19 of them (10^19 - 1 fits in 64 bits).
-  std::int64_t significantDigits = 0;
+  // All digits as one integer, where there are at most FastDigits of them.
   std::uint64_t value = 0;
 };
 
@@ -52,16 +50,14 @@ constexpr std::optional<DecimalNumber> ScanDecimal(std::string_view text, std::s
   }
   const std::size_t start = i;
   std::int64_t digits = 0;
-  const auto readDigit = [&number](char c) {
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (number.significantDigits < FastDigits) number.value = number.value * 10 + digit;
-    if (number.significantDigits != 0 || digit != 0) ++number.significantDigits;
-  };
-  for (; i < size && IsDigit(text[i]); ++i, ++digits) readDigit(text[i]);
+  // The value wraps past 19 digits; it is used only when it did not.
+  for (; i < size && IsDigit(text[i]); ++i, ++digits)
+    number.value = number.value * 10 + static_cast<std::uint64_t>(text[i] - '0');
   number.integerDigits = digits;
   if (StartsWithAt(text, i, separator)) {
     i += separator.size();
-    for (; i < size && IsDigit(text[i]); ++i, ++digits) readDigit(text[i]);
+    for (; i < size && IsDigit(text[i]); ++i, ++digits)
+      number.value = number.value * 10 + static_cast<std::uint64_t>(text[i] - '0');
   }
   number.fractionDigits = digits - number.integerDigits;
   number.digitsText = text.substr(start, i - start);
@@ -305,8 +301,9 @@ constexpr Extended DecimalToBinarySlow(bool negative, const SignificantDigits& d
 // one where its error bound decides, the slow one exactly for any number of digits.
 constexpr std::optional<Extended> DecimalToBinary(const DecimalNumber& number, int bits) {
   // Most amounts: few digits, and a first significant one not below 10^-20.
-  if (number.significantDigits <= FastDigits && number.fractionDigits <= -detail::SmallestLeadingExponent) {
-    if (number.significantDigits == 0) return Extended{number.negative, 0, 0};
+  if (number.integerDigits + number.fractionDigits <= FastDigits &&
+      number.fractionDigits <= -detail::SmallestLeadingExponent) {
+    if (number.value == 0) return Extended{number.negative, 0, 0};
     return detail::DecimalToBinaryFast(number.negative, number.value, static_cast<int>(number.fractionDigits),
                                        bits);
   }

@@ -69,12 +69,20 @@ constexpr Uint128 ShiftRight(Uint128 value, int count) {
 }
 
 constexpr Uint128 Add(Uint128 a, Uint128 b) {
+#if defined(KURSWANDLER_NATIVE_INT128)
+  return detail::FromNative(detail::ToNative(a) + detail::ToNative(b));
+#else
   const std::uint64_t low = a.low + b.low;
   return {a.high + b.high + (low < a.low ? 1U : 0U), low};
+#endif
 }
 
 constexpr Uint128 Subtract(Uint128 a, Uint128 b) {
+#if defined(KURSWANDLER_NATIVE_INT128)
+  return detail::FromNative(detail::ToNative(a) - detail::ToNative(b));
+#else
   return {a.high - b.high - (a.low < b.low ? 1U : 0U), a.low - b.low};
+#endif
 }
 
 struct NarrowQuotient {

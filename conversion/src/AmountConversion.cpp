@@ -159,17 +159,19 @@ char* RenderCurrency(Currency value, std::string_view decimalSeparator, char* te
 // A sign, 15 integer digits and 4 fraction digits.
 constexpr std::size_t MaxDigitsLength = 20;
 
-std::string MakeNumberText(Currency value, std::string_view decimalSeparator) {
+void AppendNumberText(std::string& text, Currency value, std::string_view decimalSeparator) {
   char buffer[64];
   if (decimalSeparator.size() > sizeof buffer - MaxDigitsLength) {  // no locale has one this long
-    std::string text(MaxDigitsLength + decimalSeparator.size(), '\0');
+    const std::size_t offset = text.size();
+    text.resize(offset + MaxDigitsLength + decimalSeparator.size());
     char* const end = text.data() + text.size();
-    text.erase(0, static_cast<std::size_t>(RenderCurrency(value, decimalSeparator, end) - text.data()));
-    return text;
+    const char* start = RenderCurrency(value, decimalSeparator, end);
+    text.erase(offset, static_cast<std::size_t>(start - (text.data() + offset)));
+    return;
   }
   char* const end = buffer + sizeof buffer;
   const char* start = RenderCurrency(value, decimalSeparator, end);
-  return std::string(start, static_cast<std::size_t>(end - start));
+  text.append(start, static_cast<std::size_t>(end - start));
 }
 
 }  // namespace
@@ -183,7 +185,9 @@ Extended StrToFloat(std::string_view text, std::string_view decimalSeparator) {
 }
 
 std::string CurrToStr(Currency value, std::string_view decimalSeparator) {
-  return MakeNumberText(value, decimalSeparator);
+  std::string text;
+  AppendNumberText(text, value, decimalSeparator);
+  return text;
 }
 
 std::optional<ConversionResult> ConvertAmount(int position, std::string_view amountText,
@@ -199,7 +203,11 @@ std::optional<ConversionResult> ConvertAmount(int position, std::string_view amo
   const Extended product = MultiplyToDouble(amount, row->factor);
   const std::optional<Currency> value = ToCurrency(product);
   if (!value) ThrowResultTooLarge(amountText);
-  return ConversionResult{MakeNumberText(*value, decimalSeparator), std::string(row->unitText)};
+  // Built where they are returned: moving a short string copies it.
+  std::optional<ConversionResult> result(std::in_place);
+  AppendNumberText(result->numberText, *value, decimalSeparator);
+  result->unitText.append(row->unitText);
+  return result;
 }
 
 }  // namespace kurswandler
