@@ -36,6 +36,46 @@ constexpr bool StartsWithAt(std::string_view text, std::size_t at, std::string_v
   return true;
 }
 
+// Eight characters at once, the first in the lowest byte whatever the processor's byte
+// order, so that long runs of digits are checked and read eight at a time.
+constexpr std::uint64_t LoadEight(const char* text) {
+  std::uint64_t eight = 0;
+  for (int k = 0; k < 8; ++k) eight |= std::uint64_t{static_cast<unsigned char>(text[k])} << (8 * k);
+  return eight;
+}
+
+inline constexpr std::uint64_t EightZeros = 0x3030303030303030;
+
+// Every byte from '0' to '9': no byte carries past 0x7F when 0x46 is added, and none
+// borrows when 0x30 is taken away.
+constexpr bool AreEightDigits(std::uint64_t eight) {
+  return (((eight + 0x4646464646464646) | (eight - EightZeros)) & 0x8080808080808080) == 0;
+}
+
+// Eight digits to their value in three multiplications: pairs, then fours, then eight.
+constexpr std::uint64_t ParseEight(std::uint64_t eight) {
+  constexpr std::uint64_t mask = 0x000000FF000000FF;
+  constexpr std::uint64_t hundredAndMillion = 100 + (1000000ULL << 32);
+  constexpr std::uint64_t oneAndTenThousand = 1 + (10000ULL << 32);
+  eight -= EightZeros;
+  eight = eight * 10 + (eight >> 8);
+  eight = ((eight & mask) * hundredAndMillion + ((eight >> 16) & mask) * oneAndTenThousand) >> 32;
+  return eight & 0xFFFFFFFFU;
+}
+
+// Passes a run of digits from `at`, adding them to `value` (which wraps past 19 digits).
+constexpr std::size_t ReadDigitRun(std::string_view text, std::size_t at, std::uint64_t& value) {
+  while (text.size() - at >= 8) {
+    const std::uint64_t eight = LoadEight(text.data() + at);
+    if (!AreEightDigits(eight)) break;
+    value = value * 100'000'000 + ParseEight(eight);
+    at += 8;
+  }
+  for (; at < text.size() && IsDigit(text[at]); ++at)
+    value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
+  return at;
+}
+
 // Accepts blanks around an optional sign and a run of digits with at most one decimal
 // separator anywhere in it ("5," and ",5" too), and nothing else. No exponents and no
 // group separators: "1.000,50" must not read as 1000.5 or as 1.
@@ -49,20 +89,18 @@ constexpr std::optional<DecimalNumber> ScanDecimal(std::string_view text, std::s
     ++i;
   }
   const std::size_t start = i;
-  std::int64_t digits = 0;
   // The value wraps past 19 digits; it is used only when it did not.
-  for (; i < size && IsDigit(text[i]); ++i, ++digits)
-    number.value = number.value * 10 + static_cast<std::uint64_t>(text[i] - '0');
-  number.integerDigits = digits;
+  i = ReadDigitRun(text, i, number.value);
+  number.integerDigits = static_cast<std::int64_t>(i - start);
   if (StartsWithAt(text, i, separator)) {
     i += separator.size();
-    for (; i < size && IsDigit(text[i]); ++i, ++digits)
-      number.value = number.value * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    const std::size_t fractionStart = i;
+    i = ReadDigitRun(text, i, number.value);
+    number.fractionDigits = static_cast<std::int64_t>(i - fractionStart);
   }
-  number.fractionDigits = digits - number.integerDigits;
   number.digitsText = text.substr(start, i - start);
   while (i < size && IsBlank(text[i])) ++i;
-  if (i != size || digits == 0) return std::nullopt;
+  if (i != size || number.integerDigits + number.fractionDigits == 0) return std::nullopt;
   return number;
 }
 
@@ -78,23 +116,29 @@ struct SignificantDigits {
   constexpr std::int64_t Count() const { return static_cast<std::int64_t>(whole.size() + fraction.size()); }
 };
 
+constexpr std::size_t SkipZeros(std::string_view digits) {
+  std::size_t at = 0;
+  while (digits.size() - at >= 8 && LoadEight(digits.data() + at) == EightZeros) at += 8;
+  while (at < digits.size() && digits[at] == '0') ++at;
+  return at;
+}
+
 constexpr SignificantDigits FindSignificantDigits(const DecimalNumber& number) {
   SignificantDigits digits;
   digits.whole = number.digitsText.substr(0, static_cast<std::size_t>(number.integerDigits));
   digits.fraction =
       number.digitsText.substr(number.digitsText.size() - static_cast<std::size_t>(number.fractionDigits));
   std::size_t end = digits.fraction.size();
+  while (end >= 8 && LoadEight(digits.fraction.data() + end - 8) == EightZeros) end -= 8;
   while (end > 0 && digits.fraction[end - 1] == '0') --end;
   digits.fraction = digits.fraction.substr(0, end);
   digits.exponent = -static_cast<std::int64_t>(end);
-  std::size_t start = 0;
-  while (start < digits.whole.size() && digits.whole[start] == '0') ++start;
+  std::size_t start = SkipZeros(digits.whole);
   digits.whole.remove_prefix(start);
   if (!digits.whole.empty()) {
     digits.leadingExponent = static_cast<std::int64_t>(digits.whole.size()) - 1;
   } else {  // below one: the first significant digit is in the fraction
-    start = 0;
-    while (start < digits.fraction.size() && digits.fraction[start] == '0') ++start;
+    start = SkipZeros(digits.fraction);
     digits.fraction.remove_prefix(start);
     digits.leadingExponent = -static_cast<std::int64_t>(start) - 1;
   }
@@ -104,17 +148,22 @@ constexpr SignificantDigits FindSignificantDigits(const DecimalNumber& number) {
 // Reads the next `count` digits as one integer (at most 19), from `first` and then `second`.
 constexpr std::uint64_t TakeDigits(std::string_view& first, std::string_view& second, std::int64_t count) {
   std::uint64_t value = 0;
-  for (; count > 0; --count) {
+  while (count > 0) {
     std::string_view& from = first.empty() ? second : first;
-    value = value * 10 + static_cast<std::uint64_t>(from.front() - '0');
-    from.remove_prefix(1);
+    if (count >= 8 && from.size() >= 8) {
+      value = value * 100'000'000 + ParseEight(LoadEight(from.data()));
+      from.remove_prefix(8);
+      count -= 8;
+    } else {
+      value = value * 10 + static_cast<std::uint64_t>(from.front() - '0');
+      from.remove_prefix(1);
+      --count;
+    }
   }
   return value;
 }
 
-constexpr bool HasNonZeroDigit(std::string_view digits) {
-  return digits.find_first_not_of('0') != std::string_view::npos;
-}
+constexpr bool HasNonZeroDigit(std::string_view digits) { return SkipZeros(digits) != digits.size(); }
 
 namespace detail {
 
@@ -295,18 +344,24 @@ constexpr Extended DecimalToBinarySlow(bool negative, const SignificantDigits& d
 
 }  // namespace detail
 
+// Most amounts: at most 19 digits, and a first significant one not below 10^-20.
+constexpr bool IsShort(const DecimalNumber& number) {
+  return number.integerDigits + number.fractionDigits <= FastDigits &&
+         number.fractionDigits <= -detail::SmallestLeadingExponent;
+}
+
+constexpr Extended ShortToBinary(const DecimalNumber& number, int bits) {
+  if (number.value == 0) return {number.negative, 0, 0};
+  return detail::DecimalToBinaryFast(number.negative, number.value, static_cast<int>(number.fractionDigits),
+                                     bits);
+}
+
 // The value of the number rounded to `bits` significant bits, ties to even; nothing when
 // it is 10^39 or more. Amounts below 10^-20 come back as zero, which changes no result.
 // Every path computes the same correctly rounded value: the fast one exactly, the wide
 // one where its error bound decides, the slow one exactly for any number of digits.
 constexpr std::optional<Extended> DecimalToBinary(const DecimalNumber& number, int bits) {
-  // Most amounts: few digits, and a first significant one not below 10^-20.
-  if (number.integerDigits + number.fractionDigits <= FastDigits &&
-      number.fractionDigits <= -detail::SmallestLeadingExponent) {
-    if (number.value == 0) return Extended{number.negative, 0, 0};
-    return detail::DecimalToBinaryFast(number.negative, number.value, static_cast<int>(number.fractionDigits),
-                                       bits);
-  }
+  if (IsShort(number)) return ShortToBinary(number, bits);
   const SignificantDigits digits = FindSignificantDigits(number);
   if (digits.Count() == 0 || digits.leadingExponent < detail::SmallestLeadingExponent)
     return Extended{number.negative, 0, 0};

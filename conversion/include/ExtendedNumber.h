@@ -18,9 +18,14 @@ inline constexpr int ExtendedBits = 64;
 // significand normalised to exactly the width it was rounded to, so range checks are
 // comparisons of the exponent; zero has significand 0.
 struct Extended {
-  bool negative = false;
+  constexpr Extended() = default;
+  constexpr Extended(bool negative, std::uint64_t significand, int exponent)
+      : significand(significand), exponent(exponent), negative(negative) {}
+
+  // In this order the value takes 16 bytes and travels in two registers, not through memory.
   std::uint64_t significand = 0;
   int exponent = 0;
+  bool negative = false;
 
   friend constexpr bool operator==(const Extended&, const Extended&) = default;
   constexpr bool IsZero() const { return significand == 0; }

@@ -179,6 +179,7 @@ void AppendNumberText(std::string& text, Currency value, std::string_view decima
 Extended StrToFloat(std::string_view text, std::string_view decimalSeparator) {
   const std::optional<DecimalNumber> number = ScanDecimal(text, decimalSeparator);
   if (!number) ThrowUnreadable(text);
+  if (IsShort(*number)) return ShortToBinary(*number, ExtendedBits);  // straight, not through an optional
   const std::optional<Extended> value = DecimalToBinary(*number, ExtendedBits);
   if (!value) ThrowAmountTooLarge(text);
   return *value;
