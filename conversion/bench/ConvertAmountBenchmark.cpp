@@ -49,30 +49,17 @@ locale_t CLocale() {
   return locale;
 }
 
-// What one would write first: the C library reads the amount (the separator replaced by
-// the C locale's point), the hardware multiplies, integer arithmetic writes the result.
+// What one would write first: the C library reads a copy of the amount with the separator
+// replaced by the C locale's point, the hardware multiplies, integer arithmetic writes
+// the result.
 std::optional<kurswandler::ConversionResult> Straightforward(int position, std::string_view amountText,
                                                              std::string_view separator) {
-  char local[128];
-  std::string heap;
-  char* dotted = local;
-  if (amountText.size() >= sizeof local) {
-    heap.resize(amountText.size() + 1);
-    dotted = heap.data();
-  }
-  std::size_t length = 0;
-  for (std::size_t i = 0; i < amountText.size();) {
-    if (amountText.compare(i, separator.size(), separator) == 0) {
-      dotted[length++] = '.';
-      i += separator.size();
-    } else {
-      dotted[length++] = amountText[i++];
-    }
-  }
-  dotted[length] = '\0';
+  std::string dotted(amountText);
+  if (const std::size_t at = dotted.find(separator); at != std::string::npos)
+    dotted.replace(at, separator.size(), ".");
   char* end = nullptr;
-  const long double read = strtold_l(dotted, &end, CLocale());
-  if (end == dotted || *end != '\0')
+  const long double read = strtold_l(dotted.c_str(), &end, CLocale());
+  if (end == dotted.c_str() || *end != '\0')
     throw kurswandler::Exception("'" + std::string(amountText) + "' ist kein gueltiger Betrag.");
   const volatile float amount = static_cast<float>(read);
   const kurswandler::ConversionRow* row = kurswandler::FindRow(position);

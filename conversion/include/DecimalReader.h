@@ -2,8 +2,11 @@
 // of a given width. Linear in the length of the text, whatever the text holds.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -40,6 +43,10 @@ constexpr bool StartsWithAt(std::string_view text, std::size_t at, std::string_v
 // order, so that long runs of digits are checked and read eight at a time.
 constexpr std::uint64_t LoadEight(const char* text) {
   std::uint64_t eight = 0;
+  if (!std::is_constant_evaluated() && std::endian::native == std::endian::little) {
+    std::memcpy(&eight, text, sizeof eight);  // one load; the loop below is not always merged into one
+    return eight;
+  }
   for (int k = 0; k < 8; ++k) eight |= std::uint64_t{static_cast<unsigned char>(text[k])} << (8 * k);
   return eight;
 }
@@ -145,22 +152,23 @@ constexpr SignificantDigits FindSignificantDigits(const DecimalNumber& number) {
   return digits;
 }
 
-// Reads the next `count` digits as one integer (at most 19), from `first` and then `second`.
-constexpr std::uint64_t TakeDigits(std::string_view& first, std::string_view& second, std::int64_t count) {
-  std::uint64_t value = 0;
-  while (count > 0) {
-    std::string_view& from = first.empty() ? second : first;
-    if (count >= 8 && from.size() >= 8) {
-      value = value * 100'000'000 + ParseEight(LoadEight(from.data()));
-      from.remove_prefix(8);
-      count -= 8;
-    } else {
-      value = value * 10 + static_cast<std::uint64_t>(from.front() - '0');
-      from.remove_prefix(1);
-      --count;
-    }
-  }
+// A run of digits added to `value`, eight at a time where it can.
+constexpr std::uint64_t ReadDigits(std::string_view run, std::uint64_t value = 0) {
+  for (; run.size() >= 8; run.remove_prefix(8))
+    value = value * 100'000'000 + ParseEight(LoadEight(run.data()));
+  for (const char c : run) value = value * 10 + static_cast<std::uint64_t>(c - '0');
   return value;
+}
+
+// `count` significant digits from the `from`-th on (at most 19), as one integer.
+constexpr std::uint64_t DigitsValue(const SignificantDigits& digits, std::size_t from, std::size_t count) {
+  const std::size_t wholeSize = digits.whole.size();
+  const std::size_t start = std::min(from, wholeSize);
+  const std::size_t inWhole = std::min(count, wholeSize - start);
+  const std::uint64_t value = ReadDigits(digits.whole.substr(start, inWhole));
+  if (inWhole == count) return value;
+  return ReadDigits(digits.fraction.substr(start + inWhole - wholeSize + (from - start), count - inWhole),
+                    value);
 }
 
 constexpr bool HasNonZeroDigit(std::string_view digits) { return SkipZeros(digits) != digits.size(); }
@@ -269,18 +277,15 @@ inline constexpr std::array<PowerOfTen, LargestPowerOfTen - SmallestPowerOfTen +
 // 2^62 units from h's nearest end; the window misses it but for one amount in about 2^58.
 constexpr std::optional<Extended> DecimalToBinaryWide(bool negative, const SignificantDigits& digits,
                                                       int bits) {
-  std::string_view first = digits.whole;
-  std::string_view second = digits.fraction;
   const std::int64_t kept = digits.Count() < WideDigits ? digits.Count() : WideDigits;
-  Uint128 value;
-  if (kept <= 19) {
-    value = MakeUint128(TakeDigits(first, second, kept));
-  } else {
-    const std::uint64_t high = TakeDigits(first, second, kept - 19);
-    value = Add(MultiplyFull(high, 10'000'000'000'000'000'000U), MakeUint128(TakeDigits(first, second, 19)));
-  }
+  const auto highDigits = static_cast<std::size_t>(kept > 19 ? kept - 19 : 0);
+  const std::uint64_t high = DigitsValue(digits, 0, highDigits);
+  const std::uint64_t low = DigitsValue(digits, highDigits, static_cast<std::size_t>(kept) - highDigits);
+  const Uint128 value = Add(MultiplyFull(high, 10'000'000'000'000'000'000U), MakeUint128(low));
   // The fraction's last digit is never zero; the integer part's may be.
-  const bool dropped = !second.empty() || HasNonZeroDigit(first);
+  const bool dropped =
+      digits.Count() > kept &&
+      (!digits.fraction.empty() || HasNonZeroDigit(digits.whole.substr(static_cast<std::size_t>(kept))));
   const auto p = static_cast<int>(digits.exponent + digits.Count() - kept);
   assert(p >= SmallestPowerOfTen && p <= LargestPowerOfTen);
   const PowerOfTen& power = PowersOfTen[static_cast<std::size_t>(p - SmallestPowerOfTen)];
@@ -308,17 +313,22 @@ constexpr std::optional<Extended> DecimalToBinaryWide(bool negative, const Signi
 // such a point, and the dropped ones can only break a tie.
 inline constexpr int MaxDigits = 128;
 
+inline constexpr std::uint32_t PowersOfTenSmall[] = {1,      10,      100,      1000,      10000,
+                                                     100000, 1000000, 10000000, 100000000, 1000000000};
+
 // The exact path for the amounts the wide one leaves undecided: the value as numerator
 // over denominator, divided on big integers.
 constexpr Extended DecimalToBinarySlow(bool negative, const SignificantDigits& digits, int bits) {
-  std::string_view first = digits.whole;
-  std::string_view second = digits.fraction;
   const std::int64_t taken = digits.Count() < MaxDigits ? digits.Count() : MaxDigits;
   BigInteger numerator;
-  for (std::int64_t k = 0; k < taken; ++k) {
-    numerator.MultiplyAdd(10, static_cast<std::uint32_t>(TakeDigits(first, second, 1)));
+  for (std::int64_t k = 0; k < taken; k += 9) {  // nine digits a step: 10^9 < 2^32
+    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(9, taken - k));
+    numerator.MultiplyAdd(PowersOfTenSmall[count], static_cast<std::uint32_t>(DigitsValue(
+                                                       digits, static_cast<std::size_t>(k), count)));
   }
-  const bool truncated = !second.empty() || HasNonZeroDigit(first);
+  const bool truncated =
+      digits.Count() > taken &&
+      (!digits.fraction.empty() || HasNonZeroDigit(digits.whole.substr(static_cast<std::size_t>(taken))));
   const auto exponent =
       static_cast<int>(digits.exponent + digits.Count() - taken);  // value = numerator * 10^exponent
   BigInteger denominator(1);
@@ -367,9 +377,8 @@ constexpr std::optional<Extended> DecimalToBinary(const DecimalNumber& number, i
     return Extended{number.negative, 0, 0};
   if (digits.leadingExponent > detail::LargestLeadingExponent) return std::nullopt;
   if (digits.Count() <= FastDigits && -digits.exponent <= detail::FastFractionDigits) {
-    std::string_view first = digits.whole;
-    std::string_view second = digits.fraction;
-    return detail::DecimalToBinaryFast(number.negative, TakeDigits(first, second, digits.Count()),
+    return detail::DecimalToBinaryFast(number.negative,
+                                       DigitsValue(digits, 0, static_cast<std::size_t>(digits.Count())),
                                        static_cast<int>(-digits.exponent), bits);
   }
   if (const std::optional<Extended> wide = detail::DecimalToBinaryWide(number.negative, digits, bits))

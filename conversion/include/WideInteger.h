@@ -185,11 +185,11 @@ constexpr NarrowQuotient DivideNarrow(Uint128 dividend, const Reciprocal& recipr
   Uint128 estimate = Add(MultiplyFull(reciprocal.inverse, dividend.high), dividend);
   std::uint64_t quotient = estimate.high + 1;
   std::uint64_t remainder = dividend.low - quotient * d;
-  if (remainder > estimate.low) {
-    --quotient;
-    remainder += d;
-  }
-  if (remainder >= d) {
+  // The first correction is as likely as not: a mask, not a branch.
+  const std::uint64_t tooLarge = 0 - static_cast<std::uint64_t>(remainder > estimate.low);
+  quotient += tooLarge;
+  remainder += tooLarge & d;
+  if (remainder >= d) {  // rare
     ++quotient;
     remainder -= d;
   }
