@@ -70,12 +70,15 @@ constexpr std::uint64_t ParseEight(std::uint64_t eight) {
   return eight & 0xFFFFFFFFU;
 }
 
-// Passes a run of digits from `at`, adding them to `value` (which wraps past 19 digits).
+// Passes a run of digits from `at`, adding them to `value`. The value is used only when the
+// amount has at most 19 digits (it wraps past that), so beyond 24 digits of a run, as in a
+// pasted text, the run is only checked.
 constexpr std::size_t ReadDigitRun(std::string_view text, std::size_t at, std::uint64_t& value) {
+  const std::size_t readUpTo = at + 24;
   while (text.size() - at >= 8) {
     const std::uint64_t eight = LoadEight(text.data() + at);
     if (!AreEightDigits(eight)) break;
-    value = value * 100'000'000 + ParseEight(eight);
+    if (at < readUpTo) value = value * 100'000'000 + ParseEight(eight);
     at += 8;
   }
   for (; at < text.size() && IsDigit(text[at]); ++at)
