@@ -72,16 +72,25 @@ constexpr std::uint64_t ParseEight(std::uint64_t eight) {
 
 // Passes a run of digits from `at`, adding them to `value`. The value is used only when the
 // amount has at most 19 digits (it wraps past that), so beyond 24 digits of a run, as in a
-// pasted text, the run is only checked.
+// pasted text, the run is only checked, sixteen bytes a step, and a run that goes on to the
+// end of the text is checked up to there with one last load of its final eight bytes.
 constexpr std::size_t ReadDigitRun(std::string_view text, std::size_t at, std::uint64_t& value) {
-  const std::size_t readUpTo = at + 24;
-  while (text.size() - at >= 8) {
+  const std::size_t size = text.size();
+  for (const std::size_t readUpTo = at + 24; size - at >= 8 && at < readUpTo; at += 8) {
     const std::uint64_t eight = LoadEight(text.data() + at);
     if (!AreEightDigits(eight)) break;
-    if (at < readUpTo) value = value * 100'000'000 + ParseEight(eight);
-    at += 8;
+    value = value * 100'000'000 + ParseEight(eight);
   }
-  for (; at < text.size() && IsDigit(text[at]); ++at)
+  if (size - at >= 8 && AreEightDigits(LoadEight(text.data() + at))) {  // a long run
+    for (at += 8; size - at >= 16; at += 16) {
+      const std::uint64_t first = LoadEight(text.data() + at);
+      const std::uint64_t second = LoadEight(text.data() + at + 8);
+      if (!AreEightDigits(first) || !AreEightDigits(second)) break;
+    }
+    while (size - at >= 8 && AreEightDigits(LoadEight(text.data() + at))) at += 8;
+    if (size - at < 8 && AreEightDigits(LoadEight(text.data() + size - 8))) return size;
+  }
+  for (; at < size && IsDigit(text[at]); ++at)
     value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
   return at;
 }
