@@ -1,9 +1,10 @@
 // ConvertAmount against the straightforward floating-point version of the same steps,
 // side by side in one run: a varied mix of amounts by text length, typical amounts, and
 // long texts for the growth with length.
-//   conversion_benchmark --benchmark_filter=Mix --benchmark_min_time=1
-// The Mix rows give, per length bucket, the median over rounds of ConvertAmount's time
-// divided by the straightforward version's time on the same amounts.
+//   conversion_benchmark --benchmark_filter=MixRatio --benchmark_min_time=0.5 \
+//     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// The MixRatio rows give, per length bucket, the median over rounds of ConvertAmount's
+// time divided by the straightforward version's time on the same amounts.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
