@@ -110,9 +110,11 @@ constexpr std::optional<Currency> ToCurrency(const Extended& product) {
 }
 
 // "00" to "99": two digits for one division by a hundred.
-constexpr char DigitPairs[] =
+constexpr char DigitPairsText[] =
     "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
     "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
+constexpr const char* DigitPair(std::uint64_t value) { return DigitPairsText + 2 * value; }
 
 // The number text, written backwards from the end of `text`: the fraction digits without
 // trailing zeros and the separator, when the fraction is not zero, then the integer digits
@@ -129,13 +131,13 @@ char* RenderCurrency(Currency value, std::string_view decimalSeparator, char* te
     const unsigned high = fraction / 100;
     const unsigned low = fraction % 100;
     if (low != 0) {
-      if (low % 10 != 0) *--out = DigitPairs[2 * low + 1];
-      *--out = DigitPairs[2 * low];
-      *--out = DigitPairs[2 * high + 1];
-      *--out = DigitPairs[2 * high];
+      if (low % 10 != 0) *--out = DigitPair(low)[1];
+      *--out = DigitPair(low)[0];
+      *--out = DigitPair(high)[1];
+      *--out = DigitPair(high)[0];
     } else {
-      if (high % 10 != 0) *--out = DigitPairs[2 * high + 1];
-      *--out = DigitPairs[2 * high];
+      if (high % 10 != 0) *--out = DigitPair(high)[1];
+      *--out = DigitPair(high)[0];
     }
     for (std::size_t i = decimalSeparator.size(); i > 0; --i) *--out = decimalSeparator[i - 1];
   }
@@ -143,12 +145,12 @@ char* RenderCurrency(Currency value, std::string_view decimalSeparator, char* te
   while (rest >= 100) {
     const auto pair = static_cast<unsigned>(rest % 100);
     rest /= 100;
-    *--out = DigitPairs[2 * pair + 1];
-    *--out = DigitPairs[2 * pair];
+    *--out = DigitPair(pair)[1];
+    *--out = DigitPair(pair)[0];
   }
   if (rest >= 10) {
-    *--out = DigitPairs[2 * rest + 1];
-    *--out = DigitPairs[2 * rest];
+    *--out = DigitPair(rest)[1];
+    *--out = DigitPair(rest)[0];
   } else {
     *--out = static_cast<char>('0' + rest);
   }

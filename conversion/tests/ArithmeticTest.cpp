@@ -8,6 +8,7 @@
 #include <string>
 
 #include "AmountConversion.h"
+#include "DecimalDigits.h"
 #include "DecimalReader.h"
 #include "ExtendedNumber.h"
 #include "WideInteger.h"
@@ -84,22 +85,11 @@ TEST(WideInteger, WideProductIsTheFullProduct) {
   }
 }
 
-// Decimal digit strings as big integers, independent of the code under test.
-std::string MultiplyAdd(std::string digits, unsigned factor, unsigned addend = 0) {
-  unsigned carry = addend;
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-    const unsigned value = static_cast<unsigned>(*it - '0') * factor + carry;
-    *it = static_cast<char>('0' + value % 10);
-    carry = value / 10;
-  }
-  for (; carry != 0; carry /= 10) digits.insert(digits.begin(), static_cast<char>('0' + carry % 10));
-  return digits;
-}
-
+// The decimal digits of a 128-bit value, by a road of their own.
 std::string Decimal(Uint128 value) {
   std::string digits = "0";
   for (int bit = 127; bit >= 0; --bit) {
-    digits = MultiplyAdd(digits, 2, static_cast<unsigned>(ShiftRight(value, bit).low & 1U));
+    digits = MultiplyDigits(digits, 2, static_cast<unsigned>(ShiftRight(value, bit).low & 1U));
   }
   digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
   return digits;
@@ -120,16 +110,16 @@ TEST(DecimalReader, PowersOfTenAreTheTruncatedPowers) {
     std::string low = Decimal(power.significand);
     std::string high = Decimal(Add(power.significand, MakeUint128(1)));
     std::string ten = "1";
-    for (int k = 0; k < p; ++k) ten = MultiplyAdd(ten, 10);
+    for (int k = 0; k < p; ++k) ten = MultiplyDigits(ten, 10);
     for (int k = 0; k < -p; ++k) {
-      low = MultiplyAdd(low, 10);
-      high = MultiplyAdd(high, 10);
+      low = MultiplyDigits(low, 10);
+      high = MultiplyDigits(high, 10);
     }
     for (int k = 0; k < power.exponent; ++k) {
-      low = MultiplyAdd(low, 2);
-      high = MultiplyAdd(high, 2);
+      low = MultiplyDigits(low, 2);
+      high = MultiplyDigits(high, 2);
     }
-    for (int k = 0; k < -power.exponent; ++k) ten = MultiplyAdd(ten, 2);
+    for (int k = 0; k < -power.exponent; ++k) ten = MultiplyDigits(ten, 2);
     EXPECT_FALSE(Less(ten, low)) << "above 10^" << p;
     EXPECT_TRUE(Less(ten, high)) << "a unit or more below 10^" << p;
     EXPECT_EQ(low == ten, power.exact) << p;

@@ -16,6 +16,7 @@
 
 #include "AmountConversion.h"
 #include "ConversionTable.h"
+#include "DecimalDigits.h"
 #include "DecimalReader.h"
 
 namespace kurswandler {
@@ -217,29 +218,18 @@ class AmountGenerator {
   std::mt19937_64 random_;
 };
 
-// Digit strings as plain decimal numbers, for values that no binary format holds: the
-// exact points halfway between two neighbouring extended values.
-void MultiplyDigits(std::string& digits, int factor) {
-  int carry = 0;
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-    const int product = (*it - '0') * factor + carry;
-    *it = static_cast<char>('0' + product % 10);
-    carry = product / 10;
-  }
-  for (; carry != 0; carry /= 10) digits.insert(digits.begin(), static_cast<char>('0' + carry % 10));
-}
-
-// (2m + 1) * 2^(e - 1), halfway between m * 2^e and (m + 1) * 2^e, written out exactly.
+// (2m + 1) * 2^(e - 1), halfway between the extended values m * 2^e and (m + 1) * 2^e,
+// written out exactly: a value that no binary format of 64 bits holds.
 std::string HalfwayText(std::uint64_t m, int e) {
   std::string digits = std::to_string(m);
-  MultiplyDigits(digits, 2);
+  digits = MultiplyDigits(digits, 2);
   digits.back() = static_cast<char>(digits.back() + 1);  // 2m ends in an even digit
   if (e - 1 >= 0) {
-    for (int k = 0; k < e - 1; ++k) MultiplyDigits(digits, 2);
+    for (int k = 0; k < e - 1; ++k) digits = MultiplyDigits(digits, 2);
     return digits;
   }
   const auto fractionDigits = static_cast<std::size_t>(1 - e);  // 2^-q = 5^q / 10^q
-  for (std::size_t k = 0; k < fractionDigits; ++k) MultiplyDigits(digits, 5);
+  for (std::size_t k = 0; k < fractionDigits; ++k) digits = MultiplyDigits(digits, 5);
   if (digits.size() <= fractionDigits) digits.insert(0, fractionDigits - digits.size() + 1, '0');
   digits.insert(digits.size() - fractionDigits, ",");
   return digits;
@@ -293,8 +283,8 @@ class LongDigitGenerator {
   std::string NearHalfway() {
     std::uint64_t m = random_() | (std::uint64_t{1} << 63);
     if (random_() % 2 == 0)
-      m = (m & ~((std::uint64_t{1} << 40) - 1)) | (std::uint64_t{1} << 39) - random_() % 2;
-    const std::string halfway = HalfwayText(m, Between(-130, 62));
+      m = (m & ~((std::uint64_t{1} << 40) - 1)) | ((std::uint64_t{1} << 39) - random_() % 2);
+    std::string halfway = HalfwayText(m, Between(-130, 62));
     switch (random_() % 4) {
       case 0:
         return halfway;
@@ -333,8 +323,8 @@ class LongDigitGenerator {
     } else if (leading + 1 >= count) {
       text = digits + std::string(static_cast<std::size_t>(leading + 1 - count), '0');
     } else {
-      text = digits.substr(0, static_cast<std::size_t>(leading + 1)) + "," +
-             digits.substr(static_cast<std::size_t>(leading + 1));
+      const auto point = static_cast<std::size_t>(leading) + 1;
+      text = digits.substr(0, point) + "," + digits.substr(point);
     }
     if (random_() % 3 == 0) text = std::string(static_cast<std::size_t>(Between(1, 30)), '0') + text;
     if (random_() % 3 == 0) {
