@@ -252,15 +252,31 @@ void BM_MixRatio(benchmark::State& state) {
   std::vector<double> ratios;
   std::vector<double> ours;
   std::vector<double> theirs;
-  for (auto _ : state) {
+  const auto timeOurs = [&cases] {
     const Clock::time_point start = Clock::now();
     for (const MixCase& c : cases)
       benchmark::DoNotOptimize(kurswandler::ConvertAmount(c.position, c.text, c.separator));
-    const Clock::time_point middle = Clock::now();
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+  };
+  const auto timeTheirs = [&cases] {
+    const Clock::time_point start = Clock::now();
     for (const MixCase& c : cases) benchmark::DoNotOptimize(Straightforward(c.position, c.text, c.separator));
-    const Clock::time_point end = Clock::now();
-    const double a = std::chrono::duration<double, std::nano>(middle - start).count();
-    const double b = std::chrono::duration<double, std::nano>(end - middle).count();
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+  };
+  bool oursFirst = true;
+  for (auto _ : state) {
+    // Each goes first in every other round, so that neither always runs on the caches and
+    // predictors the other one left.
+    double a = 0;
+    double b = 0;
+    if (oursFirst) {
+      a = timeOurs();
+      b = timeTheirs();
+    } else {
+      b = timeTheirs();
+      a = timeOurs();
+    }
+    oursFirst = !oursFirst;
     ratios.push_back(a / b);
     ours.push_back(a / static_cast<double>(cases.size()));
     theirs.push_back(b / static_cast<double>(cases.size()));
