@@ -46,7 +46,9 @@ void CheckAgainstTheCLibrary(std::string_view text, std::string_view separator) 
   if (const std::size_t at = dotted.find(separator); at != std::string::npos)
     dotted.replace(at, separator.size(), ".");
   const long double reference = std::strtold(dotted.c_str(), nullptr);
-  if (!(std::fabs(reference) >= 1e-20L && std::fabs(reference) < 1e39L)) return;
+  // Amounts below 10^-20 read as zero (every count is zero there); one just below can round
+  // to the extended value next to 10^-20, so the comparison keeps clear of that border.
+  if (!(std::fabs(reference) > 1.000001e-20L && std::fabs(reference) < 1e39L)) return;
   int exponent = 0;
   const long double fraction = std::frexp(std::fabs(reference), &exponent);
   const kurswandler::Extended expected(reference < 0, static_cast<std::uint64_t>(std::ldexp(fraction, 64)),
