@@ -276,17 +276,18 @@ inline constexpr std::array<PowerOfTen, LargestPowerOfTen - SmallestPowerOfTen +
   return powers;
 }();
 
-// 20 to 38 significant digits, or the first 38 of a longer text: w, the digits shifted to
-// fill 128 bits, times the truncated power t. With the digits dropped (a value t' < 1 of
-// the last kept digit, so w's true value is below w + 2^z for the shift z) and the power's
-// delta, the exact scaled value is
+// 20 to 38 significant digits, or the first 38 of a longer text, as w: the digits shifted
+// left by z to fill 128 bits. With t the truncated power, delta its error, and t' < 1 what
+// the dropped digits are worth in units of the last kept one, the exact scaled value is
 //   (w + t' 2^z)(t + delta) = w t + e,  0 <= e < w + 2^z (t + 1) <= 2^128 + 2^(z + 128).
-// In units of the high half h of w t, the value lies in [h, h + window) with window = 2
-// (2 + 2^z when digits were dropped; 38 digits have at least 123 bits, so z <= 5). Rounding
-// h to `bits` bits drops at least 63 of its bits. Only a point halfway between two rounded
-// values changes the result, so when no such point lies in the window, every value in it
-// rounds as h does; else nothing, and the caller takes the exact path. The point is about
-// 2^62 units from h's nearest end; the window misses it but for one amount in about 2^58.
+// Let h be the high half of the 256-bit product w t. One unit of h is 2^128, so the exact
+// value lies in [h, h + window) units with window = 2, or 2 + 2^z when digits were dropped
+// (then 38 digits are kept, at least 10^37 > 2^122, so z <= 5). Rounding h to `bits` bits
+// drops at least 63 of its bits, and the rounded value changes only at the points halfway
+// between two neighbouring results. If none lies in the window, every value in it rounds
+// as h does (past the end of h's unit it still rounds to the same neighbour): that is the
+// rounding of h with no sticky bit. If one does, nothing is decided here and the exact path
+// takes over: every exact halfway point, and by chance about one amount in 2^58.
 constexpr std::optional<Extended> DecimalToBinaryWide(bool negative, const SignificantDigits& digits,
                                                       int bits) {
   const std::int64_t kept = digits.Count() < WideDigits ? digits.Count() : WideDigits;
