@@ -434,7 +434,8 @@ TEST(HardwareDifferential, LongDigitAmountsMatchX87) {
     const int position = generator.Position();
     const std::string text = generator.Next();
     const long double hardware = std::strtold(WithDot(text).c_str(), nullptr);
-    if (std::fabs(hardware) >= 1e-20L && std::fabs(hardware) < 1e39L &&
+    // Clear of 10^-20, below which amounts read as zero: one just below may round up to it.
+    if (std::fabs(hardware) > 1.000001e-20L && std::fabs(hardware) < 1e39L &&
         !(StrToFloat(text, ",") == FromLongDouble(hardware))) {
       ++failures;
       ADD_FAILURE() << "read '" << text << "'";
