@@ -1,5 +1,8 @@
 // Fuzzes ConvertAmount with any bytes at any position and with each kind of separator,
-// and checks what every answer must satisfy. Input: position byte, separator byte, text.
+// and checks what every answer must satisfy, and the amount as read against the C library
+// where it can. Input: position byte, separator byte, text.
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +38,27 @@ bool IsNumberText(std::string_view text, std::string_view separator, bool& negat
   return true;
 }
 
+#if LDBL_MANT_DIG == 64
+// Where long double is the x87 format, the C library's reading of the same text, with the
+// separator as a point, is the exact reference for every amount the conversion reads.
+void CheckAgainstTheCLibrary(std::string_view text, std::string_view separator) {
+  std::string dotted(text);
+  if (const std::size_t at = dotted.find(separator); at != std::string::npos)
+    dotted.replace(at, separator.size(), ".");
+  const long double reference = std::strtold(dotted.c_str(), nullptr);
+  // Amounts below 10^-20 read as zero (every count is zero there); one just below can round
+  // to the extended value next to 10^-20, so the comparison keeps clear of that border.
+  if (!(std::fabs(reference) > 1.000001e-20L && std::fabs(reference) < 1e39L)) return;
+  int exponent = 0;
+  const long double fraction = std::frexp(std::fabs(reference), &exponent);
+  const kurswandler::Extended expected(reference < 0, static_cast<std::uint64_t>(std::ldexp(fraction, 64)),
+                                       exponent - 64);
+  Require(kurswandler::StrToFloat(text, separator) == expected);
+}
+#else
+void CheckAgainstTheCLibrary(std::string_view, std::string_view) {}
+#endif
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -47,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const std::optional<kurswandler::ConversionResult> result =
         kurswandler::ConvertAmount(position, text, separator);
+    CheckAgainstTheCLibrary(text, separator);
     const kurswandler::ConversionRow* row = kurswandler::FindRow(position);
     Require(result.has_value() == (row != nullptr));
     if (!result) return 0;

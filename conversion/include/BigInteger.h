@@ -73,6 +73,17 @@ class BigInteger {
     assert(borrow == 0);
   }
 
+  // Divides in place by a small divisor, one limb a step; returns whether it divided evenly.
+  constexpr bool DivideSmall(std::uint32_t divisor) {
+    std::uint64_t remainder = 0;
+    for (int i = Limbs - 1; i >= 0; --i) {
+      const std::uint64_t current = (remainder << 32) | limbs_[i];
+      limbs_[i] = static_cast<std::uint32_t>(current / divisor);
+      remainder = current % divisor;
+    }
+    return remainder == 0;
+  }
+
   // The lowest 128 bits; the caller knows that nothing above them is set.
   constexpr Uint128 Low128() const {
     assert(BitLength() <= 128);

@@ -2,8 +2,11 @@
 // of a given width. Linear in the length of the text, whatever the text holds.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -19,10 +22,11 @@ struct DecimalNumber {
   std::string_view digitsText;  // the digits with the separator, if any, between them
   std::int64_t integerDigits = 0;
   std::int64_t fractionDigits = 0;
-  std::uint64_t value = 0;  // all digits as one integer, where there are at most 19
+  // All digits as one integer, where there are at most FastDigits of them.
+  std::uint64_t value = 0;
 };
 
-inline constexpr std::int64_t FastDigits = 19;  // 10^19 - 1 fits in 64 bits
+inline constexpr std::int64_t FastDigits = 19;
 
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -33,6 +37,62 @@ constexpr bool StartsWithAt(std::string_view text, std::size_t at, std::string_v
     if (text[at + k] != part[k]) return false;
   }
   return true;
+}
+
+// Eight characters at once, the first in the lowest byte whatever the processor's byte
+// order, so that long runs of digits are checked and read eight at a time.
+constexpr std::uint64_t LoadEight(const char* text) {
+  std::uint64_t eight = 0;
+  if (!std::is_constant_evaluated() && std::endian::native == std::endian::little) {
+    std::memcpy(&eight, text, sizeof eight);  // one load; the loop below is not always merged into one
+    return eight;
+  }
+  for (int k = 0; k < 8; ++k) eight |= std::uint64_t{static_cast<unsigned char>(text[k])} << (8 * k);
+  return eight;
+}
+
+inline constexpr std::uint64_t EightZeros = 0x3030303030303030;
+
+// Every byte from '0' to '9': no byte carries past 0x7F when 0x46 is added, and none
+// borrows when 0x30 is taken away.
+constexpr bool AreEightDigits(std::uint64_t eight) {
+  return (((eight + 0x4646464646464646) | (eight - EightZeros)) & 0x8080808080808080) == 0;
+}
+
+// Eight digits to their value in three multiplications: pairs, then fours, then eight.
+constexpr std::uint64_t ParseEight(std::uint64_t eight) {
+  constexpr std::uint64_t mask = 0x000000FF000000FF;
+  constexpr std::uint64_t hundredAndMillion = 100 + (1000000ULL << 32);
+  constexpr std::uint64_t oneAndTenThousand = 1 + (10000ULL << 32);
+  eight -= EightZeros;
+  eight = eight * 10 + (eight >> 8);
+  eight = ((eight & mask) * hundredAndMillion + ((eight >> 16) & mask) * oneAndTenThousand) >> 32;
+  return eight & 0xFFFFFFFFU;
+}
+
+// Passes a run of digits from `at`, adding them to `value`. The value is used only when the
+// amount has at most 19 digits (it wraps past that), so beyond 24 digits of a run, as in a
+// pasted text, the run is only checked, sixteen bytes a step, and a run that goes on to the
+// end of the text is checked up to there with one last load of its final eight bytes.
+constexpr std::size_t ReadDigitRun(std::string_view text, std::size_t at, std::uint64_t& value) {
+  const std::size_t size = text.size();
+  for (const std::size_t readUpTo = at + 24; size - at >= 8 && at < readUpTo; at += 8) {
+    const std::uint64_t eight = LoadEight(text.data() + at);
+    if (!AreEightDigits(eight)) break;
+    value = value * 100'000'000 + ParseEight(eight);
+  }
+  if (size - at >= 8 && AreEightDigits(LoadEight(text.data() + at))) {  // a long run
+    for (at += 8; size - at >= 16; at += 16) {
+      const std::uint64_t first = LoadEight(text.data() + at);
+      const std::uint64_t second = LoadEight(text.data() + at + 8);
+      if (!AreEightDigits(first) || !AreEightDigits(second)) break;
+    }
+    while (size - at >= 8 && AreEightDigits(LoadEight(text.data() + at))) at += 8;
+    if (size - at < 8 && AreEightDigits(LoadEight(text.data() + size - 8))) return size;
+  }
+  for (; at < size && IsDigit(text[at]); ++at)
+    value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
+  return at;
 }
 
 // Accepts blanks around an optional sign and a run of digits with at most one decimal
@@ -48,62 +108,137 @@ constexpr std::optional<DecimalNumber> ScanDecimal(std::string_view text, std::s
     ++i;
   }
   const std::size_t start = i;
-  std::int64_t digits = 0;
-  for (; i < size && IsDigit(text[i]); ++i, ++digits) {
-    if (digits < FastDigits) number.value = number.value * 10 + static_cast<std::uint64_t>(text[i] - '0');
-  }
-  number.integerDigits = digits;
+  // The value wraps past 19 digits; it is used only when it did not.
+  i = ReadDigitRun(text, i, number.value);
+  number.integerDigits = static_cast<std::int64_t>(i - start);
   if (StartsWithAt(text, i, separator)) {
     i += separator.size();
-    for (; i < size && IsDigit(text[i]); ++i, ++digits) {
-      if (digits < FastDigits) number.value = number.value * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    }
+    const std::size_t fractionStart = i;
+    i = ReadDigitRun(text, i, number.value);
+    number.fractionDigits = static_cast<std::int64_t>(i - fractionStart);
   }
-  number.fractionDigits = digits - number.integerDigits;
   number.digitsText = text.substr(start, i - start);
   while (i < size && IsBlank(text[i])) ++i;
-  if (i != size || digits == 0) return std::nullopt;
+  if (i != size || number.integerDigits + number.fractionDigits == 0) return std::nullopt;
   return number;
 }
 
+// The digits that carry the value: from the first non-zero digit to the last non-zero one
+// of the fraction. Zeros at the end of the fraction change no value, so a spreadsheet's
+// "1,50000000000000000000" has two significant digits and reads as fast as "1,5".
+struct SignificantDigits {
+  std::string_view whole;            // integer digits from the first non-zero one
+  std::string_view fraction;         // fraction digits up to the last non-zero one
+  std::int64_t exponent = 0;         // the value: all these digits as one integer, times 10^exponent
+  std::int64_t leadingExponent = 0;  // the power of ten of the first digit
+
+  constexpr std::int64_t Count() const { return static_cast<std::int64_t>(whole.size() + fraction.size()); }
+};
+
+constexpr std::size_t SkipZeros(std::string_view digits) {
+  std::size_t at = 0;
+  while (digits.size() - at >= 8 && LoadEight(digits.data() + at) == EightZeros) at += 8;
+  while (at < digits.size() && digits[at] == '0') ++at;
+  return at;
+}
+
+constexpr SignificantDigits FindSignificantDigits(const DecimalNumber& number) {
+  SignificantDigits digits;
+  digits.whole = number.digitsText.substr(0, static_cast<std::size_t>(number.integerDigits));
+  digits.fraction =
+      number.digitsText.substr(number.digitsText.size() - static_cast<std::size_t>(number.fractionDigits));
+  std::size_t end = digits.fraction.size();
+  while (end >= 8 && LoadEight(digits.fraction.data() + end - 8) == EightZeros) end -= 8;
+  while (end > 0 && digits.fraction[end - 1] == '0') --end;
+  digits.fraction = digits.fraction.substr(0, end);
+  digits.exponent = -static_cast<std::int64_t>(end);
+  std::size_t start = SkipZeros(digits.whole);
+  digits.whole.remove_prefix(start);
+  if (!digits.whole.empty()) {
+    digits.leadingExponent = static_cast<std::int64_t>(digits.whole.size()) - 1;
+  } else {  // below one: the first significant digit is in the fraction
+    start = SkipZeros(digits.fraction);
+    digits.fraction.remove_prefix(start);
+    digits.leadingExponent = -static_cast<std::int64_t>(start) - 1;
+  }
+  return digits;
+}
+
+// A run of digits added to `value`, eight at a time where it can.
+constexpr std::uint64_t ReadDigits(std::string_view run, std::uint64_t value = 0) {
+  for (; run.size() >= 8; run.remove_prefix(8))
+    value = value * 100'000'000 + ParseEight(LoadEight(run.data()));
+  for (const char c : run) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  return value;
+}
+
+// `count` significant digits from the `from`-th on (at most 19), as one integer.
+constexpr std::uint64_t DigitsValue(const SignificantDigits& digits, std::size_t from, std::size_t count) {
+  const std::size_t wholeSize = digits.whole.size();
+  const std::size_t start = std::min(from, wholeSize);
+  const std::size_t inWhole = std::min(count, wholeSize - start);
+  const std::uint64_t value = ReadDigits(digits.whole.substr(start, inWhole));
+  if (inWhole == count) return value;
+  return ReadDigits(digits.fraction.substr(start + inWhole - wholeSize + (from - start), count - inWhole),
+                    value);
+}
+
+constexpr bool HasNonZeroDigit(std::string_view digits) { return SkipZeros(digits) != digits.size(); }
+
 namespace detail {
 
-// 5^0 .. 5^19: the odd part of the powers of ten the fast path divides by.
-inline constexpr std::array<std::uint64_t, FastDigits + 1> PowersOfFive = [] {
-  std::array<std::uint64_t, FastDigits + 1> powers{};
-  powers[0] = 1;
-  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 5;
+// Up to 19 significant digits and 27 fraction digits: the digits fit in 64 bits, and 5^27
+// is below 2^63, so the value digits / 10^q = digits / 5^q * 2^-q is one 128-by-64-bit
+// division by a constant of this table.
+inline constexpr int FastFractionDigits = 27;
+
+struct PowerOfFive {
+  Reciprocal reciprocal;  // of 5^q * 2^shift, which has its top bit set
+  int shift = 0;
+};
+
+inline constexpr std::array<PowerOfFive, FastFractionDigits + 1> PowersOfFive = [] {
+  std::array<PowerOfFive, FastFractionDigits + 1> powers{};
+  std::uint64_t power = 1;
+  for (std::size_t q = 0; q < powers.size(); ++q, power *= 5) {
+    const int shift = std::countl_zero(power);
+    powers[q] = {MakeReciprocal(power << shift), shift};
+  }
   return powers;
 }();
 
-constexpr int BitLength64(std::uint64_t value) { return 64 - std::countl_zero(value); }
-
-// At most 19 digits: the digits fit in 64 bits and the value is digits / 10^q with
-// q <= 19, which is digits / 5^q * 2^-q. The division runs after a shift that leaves 66
-// quotient bits: 64 for the significand, one to round on, one spare; the remainder breaks
-// ties. 5^19 is below 2^45, so the shifted digits stay within 128 bits.
-constexpr Extended DecimalToBinaryFast(const DecimalNumber& number, int bits) {
-  const int q = static_cast<int>(number.fractionDigits);
-  if (q == 0) return RoundToBits(number.negative, MakeUint128(number.value), 0, false, bits);
-  if (number.value == 0) return {number.negative, 0, 0};
-  const std::uint64_t power = PowersOfFive[static_cast<std::size_t>(q)];
-  const int shift = 66 + BitLength64(power) - BitLength64(number.value);
-  const WideQuotient division = DivideWide(ShiftLeft(MakeUint128(number.value), shift), power);
-  return RoundToBits(number.negative, division.quotient, -shift - q, division.remainder != 0, bits);
+// The digits are shifted to fill 64 bits, n = value * 2^a, and so is the divisor,
+// d = 5^q * 2^shift. Dividing n * 2^64, or n * 2^63 when n >= d, by d leaves a quotient of
+// exactly 64 bits (n / d lies between 1/2 and 2) and a remainder r < d, so the value is
+// (quotient + r / d) * 2^e. Comparing r with d - r gives the next bit and whether anything
+// lies beyond it: the exact value as the rounding helper takes it, one bit wider.
+constexpr Extended DecimalToBinaryFast(bool negative, std::uint64_t value, int fractionDigits, int bits) {
+  if (fractionDigits == 0) return RoundToBits(negative, MakeUint128(value), 0, false, bits);
+  const PowerOfFive& power = PowersOfFive[static_cast<std::size_t>(fractionDigits)];
+  const std::uint64_t divisor = power.reciprocal.divisor;
+  const int valueShift = std::countl_zero(value);
+  const std::uint64_t normalised = value << valueShift;
+  const int halved = normalised >= divisor ? 1 : 0;
+  const Uint128 dividend{normalised >> halved, halved != 0 ? normalised << 63 : 0};
+  const NarrowQuotient division = DivideNarrow(dividend, power.reciprocal);
+  const std::uint64_t rest = divisor - division.remainder;
+  const bool halfOrMore = division.remainder >= rest;
+  const bool sticky = halfOrMore ? division.remainder != rest : division.remainder != 0;
+  const Uint128 doubled{division.quotient >> 63, (division.quotient << 1) | (halfOrMore ? 1U : 0U)};
+  return RoundToBits(negative, doubled, power.shift - valueShift + halved - 65 - fractionDigits, sticky,
+                     bits);
 }
-
-// Significant digits the slow path keeps; any further non-zero digit is remembered only
-// as "a little more". That loses nothing: every value it rounds lies above 10^-20, which
-// is above 2^-67, so a halfway point between two neighbouring 64-bit values there is
-// (2m + 1) * 2^k with 2m + 1 < 2^65 and k >= -131. Its decimal digits are those of
-// (2m + 1) * 5^-k < 10^112, at most 112 of them. The kept digits therefore never pass
-// such a point, and the dropped ones can only break a tie.
-inline constexpr int MaxDigits = 128;
 
 // Amounts from 10^39 on exceed single precision (about 3.4 * 10^38) however they round;
 // amounts below 10^-20 convert to a zero count at every rate. Neither needs exact digits.
 inline constexpr std::int64_t LargestLeadingExponent = 38;
 inline constexpr std::int64_t SmallestLeadingExponent = -20;
+
+// 38 digits fit in 128 bits (10^38 < 2^127). With the first digit between 10^-20 and 10^38,
+// the 38 kept digits stand for 10^p with p from -57 to 38.
+inline constexpr std::int64_t WideDigits = 38;
+inline constexpr int SmallestPowerOfTen = static_cast<int>(SmallestLeadingExponent - WideDigits + 1);
+inline constexpr int LargestPowerOfTen = static_cast<int>(LargestLeadingExponent);
 
 constexpr BigInteger PowerOfFiveBig(int exponent) {
   BigInteger power(1);
@@ -112,39 +247,103 @@ constexpr BigInteger PowerOfFiveBig(int exponent) {
   return power;
 }
 
-// Long digit strings: the same division as on the fast path, numerator over denominator,
-// on big integers. Nothing when the value is 10^39 or more.
-constexpr std::optional<Extended> DecimalToBinarySlow(const DecimalNumber& number, int bits) {
-  // Find the first significant digit and the power of ten it stands for.
-  std::int64_t position = 0;  // digits passed so far
-  std::size_t i = 0;
-  for (; i < number.digitsText.size(); ++i) {
-    const char c = number.digitsText[i];
-    if (c == '0') {
-      ++position;
-    } else if (IsDigit(c)) {
-      break;
-    }
-  }
-  if (i == number.digitsText.size()) return Extended{number.negative, 0, 0};
-  const std::int64_t leadingExponent = number.integerDigits - 1 - position;
-  if (leadingExponent > LargestLeadingExponent) return std::nullopt;
-  if (leadingExponent < SmallestLeadingExponent) return Extended{number.negative, 0, 0};
+// 10^p = (significand + delta) * 2^exponent with the significand's top bit set and
+// 0 <= delta < 1: the power truncated to 128 bits. Exact (delta = 0) from 10^0 on, where it
+// is 5^p * 2^p and 5^38 has 89 bits; below, 2^(l + 127) / 5^-p rounded down, for 5^-p of l
+// bits, lies between 2^127 and 2^128.
+struct PowerOfTen {
+  Uint128 significand;
+  int exponent = 0;
+  bool exact = false;
+};
 
-  BigInteger numerator;
-  int taken = 0;
-  bool truncated = false;
-  for (; i < number.digitsText.size(); ++i) {
-    const char c = number.digitsText[i];
-    if (!IsDigit(c)) continue;  // the separator
-    if (taken < MaxDigits) {
-      numerator.MultiplyAdd(10, static_cast<std::uint32_t>(c - '0'));
-      ++taken;
-    } else if (c != '0') {
-      truncated = true;
+inline constexpr std::array<PowerOfTen, LargestPowerOfTen - SmallestPowerOfTen + 1> PowersOfTen = [] {
+  std::array<PowerOfTen, LargestPowerOfTen - SmallestPowerOfTen + 1> powers{};
+  for (int p = SmallestPowerOfTen; p <= LargestPowerOfTen; ++p) {
+    PowerOfTen& power = powers[static_cast<std::size_t>(p - SmallestPowerOfTen)];
+    if (p >= 0) {
+      const Uint128 five = PowerOfFiveBig(p).Low128();
+      const int shift = 128 - BitLength(five);
+      power = {ShiftLeft(five, shift), p - shift, true};
+    } else {
+      const int length = PowerOfFiveBig(-p).BitLength();
+      BigInteger quotient(1);
+      quotient.ShiftLeft(length + 127);
+      for (int k = 0; k < -p; ++k) quotient.DivideSmall(5);  // floor(floor(x / a) / b) = floor(x / ab)
+      power = {quotient.Low128(), p - length - 127, false};
     }
   }
-  const auto exponent = static_cast<int>(leadingExponent - taken + 1);  // value = numerator * 10^exponent
+  return powers;
+}();
+
+// 20 to 38 significant digits, or the first 38 of a longer text, as w: the digits shifted
+// left by z to fill 128 bits. With t the truncated power, delta its error, and t' < 1 what
+// the dropped digits are worth in units of the last kept one, the exact scaled value is
+//   (w + t' 2^z)(t + delta) = w t + e,  0 <= e < w + 2^z (t + 1) <= 2^128 + 2^(z + 128).
+// Let h be the high half of the 256-bit product w t. One unit of h is 2^128, so the exact
+// value lies in [h, h + window) units with window = 2, or 2 + 2^z when digits were dropped
+// (then 38 digits are kept, at least 10^37 > 2^122, so z <= 5). Rounding h to `bits` bits
+// drops at least 63 of its bits, and the rounded value changes only at the points halfway
+// between two neighbouring results. If none lies in the window, every value in it rounds
+// as h does (past the end of h's unit it still rounds to the same neighbour): that is the
+// rounding of h with no sticky bit. If one does, nothing is decided here and the exact path
+// takes over: every exact halfway point, and by chance about one amount in 2^58.
+constexpr std::optional<Extended> DecimalToBinaryWide(bool negative, const SignificantDigits& digits,
+                                                      int bits) {
+  const std::int64_t kept = digits.Count() < WideDigits ? digits.Count() : WideDigits;
+  const auto highDigits = static_cast<std::size_t>(kept > 19 ? kept - 19 : 0);
+  const std::uint64_t high = DigitsValue(digits, 0, highDigits);
+  const std::uint64_t low = DigitsValue(digits, highDigits, static_cast<std::size_t>(kept) - highDigits);
+  const Uint128 value = Add(MultiplyFull(high, 10'000'000'000'000'000'000U), MakeUint128(low));
+  // The fraction's last digit is never zero; the integer part's may be.
+  const bool dropped =
+      digits.Count() > kept &&
+      (!digits.fraction.empty() || HasNonZeroDigit(digits.whole.substr(static_cast<std::size_t>(kept))));
+  const auto p = static_cast<int>(digits.exponent + digits.Count() - kept);
+  assert(p >= SmallestPowerOfTen && p <= LargestPowerOfTen);
+  const PowerOfTen& power = PowersOfTen[static_cast<std::size_t>(p - SmallestPowerOfTen)];
+  const int shift = 128 - BitLength(value);
+  const Uint256 product = MultiplyWide(ShiftLeft(value, shift), power.significand);
+  const int exponent = power.exponent - shift + 128;
+  // From 10^0 on, with every digit kept, the product is exact: the low half is the sticky bit.
+  if (power.exact && !dropped)
+    return RoundToBits(negative, product.high, exponent, !(product.low == Uint128{}), bits);
+
+  assert(!dropped || shift <= 5);
+  const std::uint64_t window = dropped ? 2 + (std::uint64_t{1} << shift) : 2;
+  const int dropBits = BitLength(product.high) - bits;
+  const Uint128 droppedPart = Subtract(product.high, ShiftLeft(ShiftRight(product.high, dropBits), dropBits));
+  const Uint128 half = ShiftLeft(MakeUint128(1), dropBits - 1);
+  if (!(half < droppedPart) && Subtract(half, droppedPart) < MakeUint128(window)) return std::nullopt;
+  return RoundToBits(negative, product.high, exponent, false, bits);
+}
+
+// Significant digits the exact path keeps; any further non-zero digit is remembered only
+// as "a little more". That loses nothing: every value it rounds lies above 10^-20, which
+// is above 2^-67, so a halfway point between two neighbouring 64-bit values there is
+// (2m + 1) * 2^k with 2m + 1 < 2^65 and k >= -131. Its decimal digits are those of
+// (2m + 1) * 5^-k < 10^112, at most 112 of them. The kept digits therefore never pass
+// such a point, and the dropped ones can only break a tie.
+inline constexpr int MaxDigits = 128;
+
+inline constexpr std::uint32_t PowersOfTenSmall[] = {1,      10,      100,      1000,      10000,
+                                                     100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The exact path for the amounts the wide one leaves undecided: the value as numerator
+// over denominator, divided on big integers.
+constexpr Extended DecimalToBinarySlow(bool negative, const SignificantDigits& digits, int bits) {
+  const std::int64_t taken = digits.Count() < MaxDigits ? digits.Count() : MaxDigits;
+  BigInteger numerator;
+  for (std::int64_t k = 0; k < taken; k += 9) {  // nine digits a step: 10^9 < 2^32
+    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(9, taken - k));
+    numerator.MultiplyAdd(PowersOfTenSmall[count], static_cast<std::uint32_t>(DigitsValue(
+                                                       digits, static_cast<std::size_t>(k), count)));
+  }
+  const bool truncated =
+      digits.Count() > taken &&
+      (!digits.fraction.empty() || HasNonZeroDigit(digits.whole.substr(static_cast<std::size_t>(taken))));
+  const auto exponent =
+      static_cast<int>(digits.exponent + digits.Count() - taken);  // value = numerator * 10^exponent
   BigInteger denominator(1);
   int binaryExponent = 0;
   if (exponent >= 0) {
@@ -153,7 +352,8 @@ constexpr std::optional<Extended> DecimalToBinarySlow(const DecimalNumber& numbe
     denominator = PowerOfFiveBig(-exponent);  // 10^-q = 5^-q * 2^-q
     binaryExponent = exponent;
   }
-  // Line the operands up so that the quotient has 66 or 67 bits, as on the fast path.
+  // Line the operands up so that the quotient has 66 or 67 bits: 64 for the significand,
+  // one to round on, one spare; the remainder breaks ties.
   const int shift = 66 + denominator.BitLength() - numerator.BitLength();
   if (shift >= 0) {
     numerator.ShiftLeft(shift);
@@ -161,18 +361,42 @@ constexpr std::optional<Extended> DecimalToBinarySlow(const DecimalNumber& numbe
     denominator.ShiftLeft(-shift);
   }
   const BigQuotient division = DivideBig(numerator, denominator, 67);
-  return RoundToBits(number.negative, division.quotient, binaryExponent - shift,
+  return RoundToBits(negative, division.quotient, binaryExponent - shift,
                      !division.remainderIsZero || truncated, bits);
 }
 
 }  // namespace detail
 
+// Most amounts: at most 19 digits, and a first significant one not below 10^-20.
+constexpr bool IsShort(const DecimalNumber& number) {
+  return number.integerDigits + number.fractionDigits <= FastDigits &&
+         number.fractionDigits <= -detail::SmallestLeadingExponent;
+}
+
+constexpr Extended ShortToBinary(const DecimalNumber& number, int bits) {
+  if (number.value == 0) return {number.negative, 0, 0};
+  return detail::DecimalToBinaryFast(number.negative, number.value, static_cast<int>(number.fractionDigits),
+                                     bits);
+}
+
 // The value of the number rounded to `bits` significant bits, ties to even; nothing when
 // it is 10^39 or more. Amounts below 10^-20 come back as zero, which changes no result.
+// Every path computes the same correctly rounded value: the fast one exactly, the wide
+// one where its error bound decides, the slow one exactly for any number of digits.
 constexpr std::optional<Extended> DecimalToBinary(const DecimalNumber& number, int bits) {
-  if (number.integerDigits + number.fractionDigits <= FastDigits)
-    return detail::DecimalToBinaryFast(number, bits);
-  return detail::DecimalToBinarySlow(number, bits);
+  if (IsShort(number)) return ShortToBinary(number, bits);
+  const SignificantDigits digits = FindSignificantDigits(number);
+  if (digits.Count() == 0 || digits.leadingExponent < detail::SmallestLeadingExponent)
+    return Extended{number.negative, 0, 0};
+  if (digits.leadingExponent > detail::LargestLeadingExponent) return std::nullopt;
+  if (digits.Count() <= FastDigits && -digits.exponent <= detail::FastFractionDigits) {
+    return detail::DecimalToBinaryFast(number.negative,
+                                       DigitsValue(digits, 0, static_cast<std::size_t>(digits.Count())),
+                                       static_cast<int>(-digits.exponent), bits);
+  }
+  if (const std::optional<Extended> wide = detail::DecimalToBinaryWide(number.negative, digits, bits))
+    return wide;
+  return detail::DecimalToBinarySlow(number.negative, digits, bits);
 }
 
 }  // namespace kurswandler

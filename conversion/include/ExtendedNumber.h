@@ -18,9 +18,14 @@ inline constexpr int ExtendedBits = 64;
 // significand normalised to exactly the width it was rounded to, so range checks are
 // comparisons of the exponent; zero has significand 0.
 struct Extended {
-  bool negative = false;
+  constexpr Extended() = default;
+  constexpr Extended(bool negative, std::uint64_t significand, int exponent)
+      : significand(significand), exponent(exponent), negative(negative) {}
+
+  // In this order the value takes 16 bytes and travels in two registers, not through memory.
   std::uint64_t significand = 0;
   int exponent = 0;
+  bool negative = false;
 
   friend constexpr bool operator==(const Extended&, const Extended&) = default;
   constexpr bool IsZero() const { return significand == 0; }
@@ -35,22 +40,26 @@ constexpr Uint128 RoundShift(Uint128 value, int dropBits, bool sticky) {
   assert(dropBits >= 0 && (dropBits > 0 || !sticky));
   if (dropBits == 0) return value;
   if (dropBits > 128) return {};  // the value is below 2^128, far under one half
-  const Uint128 kept = ShiftRight(value, dropBits);
+  Uint128 kept;
   bool above = false;
   bool tie = false;
   if (dropBits < 64) {  // every rounding of an ordinary amount: one word suffices
+    kept = {value.high >> dropBits, (value.low >> dropBits) | (value.high << (64 - dropBits))};
     const std::uint64_t dropped = value.low & ((std::uint64_t{1} << dropBits) - 1);
     const std::uint64_t half = std::uint64_t{1} << (dropBits - 1);
     above = dropped > half;
     tie = dropped == half;
   } else {
+    kept = ShiftRight(value, dropBits);
     const Uint128 dropped = Subtract(value, ShiftLeft(kept, dropBits));
     const Uint128 half = ShiftLeft(MakeUint128(1), dropBits - 1);
     above = half < dropped;
     tie = dropped == half;
   }
-  if (above || (tie && (sticky || (kept.low & 1U) != 0))) return Add(kept, MakeUint128(1));
-  return kept;
+  // Bitwise, not short-circuit: whether a value rounds up is as good as random, and a
+  // mispredicted branch would cost more than the whole rounding.
+  const bool up = above | (tie & (sticky | ((kept.low & 1U) != 0)));
+  return Add(kept, MakeUint128(up ? 1U : 0U));
 }
 
 // Rounds the exact value (value + sticky) * 2^exponent to `bits` significant bits.

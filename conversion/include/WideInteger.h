@@ -1,5 +1,6 @@
 // A 128-bit unsigned integer, just wide enough for every exact product and quotient the
-// conversion needs. Only MultiplyFull and DivideNarrow touch compiler extensions.
+// conversion needs, and the 256-bit product of two of them. Only MultiplyFull and
+// DivideNarrow touch compiler extensions.
 #pragma once
 
 #include <bit>
@@ -68,12 +69,20 @@ constexpr Uint128 ShiftRight(Uint128 value, int count) {
 }
 
 constexpr Uint128 Add(Uint128 a, Uint128 b) {
+#if defined(KURSWANDLER_NATIVE_INT128)
+  return detail::FromNative(detail::ToNative(a) + detail::ToNative(b));
+#else
   const std::uint64_t low = a.low + b.low;
   return {a.high + b.high + (low < a.low ? 1U : 0U), low};
+#endif
 }
 
 constexpr Uint128 Subtract(Uint128 a, Uint128 b) {
+#if defined(KURSWANDLER_NATIVE_INT128)
+  return detail::FromNative(detail::ToNative(a) - detail::ToNative(b));
+#else
   return {a.high - b.high - (a.low < b.low ? 1U : 0U), a.low - b.low};
+#endif
 }
 
 struct NarrowQuotient {
@@ -153,6 +162,56 @@ constexpr NarrowQuotient DivideNarrow(Uint128 dividend, std::uint64_t divisor) {
 #else
   return detail::DivideNarrowGeneric(dividend, divisor);
 #endif
+}
+
+// Division by a divisor known in advance, through its precomputed reciprocal: two
+// multiplications and a correction instead of a division instruction, which takes tens of
+// cycles (Moeller and Granlund, "Improved division by invariant integers", 2011, alg. 4).
+// The divisor must be normalised (top bit set).
+struct Reciprocal {
+  std::uint64_t divisor = 0;
+  std::uint64_t inverse = 0;  // floor((2^128 - 1) / divisor) - 2^64
+};
+
+constexpr Reciprocal MakeReciprocal(std::uint64_t divisor) {
+  // (2^128 - 1) - 2^64 * divisor has the high word ~divisor < divisor: the quotient fits.
+  return {divisor, detail::DivideNarrowGeneric({~divisor, ~std::uint64_t{0}}, divisor).quotient};
+}
+
+// Requires dividend.high < divisor, so that the quotient fits in 64 bits. Exact: the
+// estimate is at most one too large or too small, and the two corrections settle it.
+constexpr NarrowQuotient DivideNarrow(Uint128 dividend, const Reciprocal& reciprocal) {
+  const std::uint64_t d = reciprocal.divisor;
+  Uint128 estimate = Add(MultiplyFull(reciprocal.inverse, dividend.high), dividend);
+  std::uint64_t quotient = estimate.high + 1;
+  std::uint64_t remainder = dividend.low - quotient * d;
+  // The first correction is as likely as not: a mask, not a branch.
+  const std::uint64_t tooLarge = 0 - static_cast<std::uint64_t>(remainder > estimate.low);
+  quotient += tooLarge;
+  remainder += tooLarge & d;
+  if (remainder >= d) {  // rare
+    ++quotient;
+    remainder -= d;
+  }
+  return {quotient, remainder};
+}
+
+struct Uint256 {
+  Uint128 high;
+  Uint128 low;
+};
+
+constexpr Uint256 MultiplyWide(Uint128 a, Uint128 b) {
+  const Uint128 lowLow = MultiplyFull(a.low, b.low);
+  const Uint128 lowHigh = MultiplyFull(a.low, b.high);
+  const Uint128 highLow = MultiplyFull(a.high, b.low);
+  const Uint128 highHigh = MultiplyFull(a.high, b.high);
+  // Three words below 2^64 each: the sum stays below 2^66.
+  const Uint128 middle =
+      Add(Add(MakeUint128(lowLow.high), MakeUint128(lowHigh.low)), MakeUint128(highLow.low));
+  const Uint128 high =
+      Add(Add(highHigh, MakeUint128(lowHigh.high)), Add(MakeUint128(highLow.high), MakeUint128(middle.high)));
+  return {high, {middle.low, lowLow.low}};
 }
 
 struct WideQuotient {

@@ -109,41 +109,71 @@ constexpr std::optional<Currency> ToCurrency(const Extended& product) {
   return Currency{static_cast<std::int64_t>(bits)};
 }
 
-// Writes into the caller's string in one piece: each copy of a short string costs a
-// library call, and these would be much of what an ordinary conversion does.
-void AppendCurrency(std::string& text, Currency value, std::string_view decimalSeparator) {
+// "00" to "99": two digits for one division by a hundred.
+constexpr char DigitPairsText[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
+constexpr const char* DigitPair(std::uint64_t value) { return DigitPairsText + 2 * value; }
+
+// The number text, written backwards from the end of `text`: the fraction digits without
+// trailing zeros and the separator, when the fraction is not zero, then the integer digits
+// and the sign. Returns where it starts. One buffer and one copy into the result: a
+// conversion is little more than its two strings, and every extra copy or library call
+// would show in it.
+char* RenderCurrency(Currency value, std::string_view decimalSeparator, char* text) {
   const bool negative = value.count < 0;
   const std::uint64_t magnitude =
       negative ? 0 - static_cast<std::uint64_t>(value.count) : static_cast<std::uint64_t>(value.count);
+  char* out = text;
   const auto fraction = static_cast<unsigned>(magnitude % 10000);
-  const char fractionDigits[4] = {
-      static_cast<char>('0' + fraction / 1000), static_cast<char>('0' + fraction / 100 % 10),
-      static_cast<char>('0' + fraction / 10 % 10), static_cast<char>('0' + fraction % 10)};
-  const std::size_t fractionLength = fraction == 0          ? 0
-                                     : fraction % 10 != 0   ? 4
-                                     : fraction % 100 != 0  ? 3
-                                     : fraction % 1000 != 0 ? 2
-                                                            : 1;
+  if (fraction != 0) {
+    const unsigned high = fraction / 100;
+    const unsigned low = fraction % 100;
+    if (low != 0) {
+      if (low % 10 != 0) *--out = DigitPair(low)[1];
+      *--out = DigitPair(low)[0];
+      *--out = DigitPair(high)[1];
+      *--out = DigitPair(high)[0];
+    } else {
+      if (high % 10 != 0) *--out = DigitPair(high)[1];
+      *--out = DigitPair(high)[0];
+    }
+    for (std::size_t i = decimalSeparator.size(); i > 0; --i) *--out = decimalSeparator[i - 1];
+  }
+  std::uint64_t rest = magnitude / 10000;  // at most 15 digits
+  while (rest >= 100) {
+    const auto pair = static_cast<unsigned>(rest % 100);
+    rest /= 100;
+    *--out = DigitPair(pair)[1];
+    *--out = DigitPair(pair)[0];
+  }
+  if (rest >= 10) {
+    *--out = DigitPair(rest)[1];
+    *--out = DigitPair(rest)[0];
+  } else {
+    *--out = static_cast<char>('0' + rest);
+  }
+  if (negative) *--out = '-';
+  return out;
+}
 
-  // The sign and the integer part, written backwards: at most 15 digits.
-  char whole[20];
-  char* const wholeEnd = whole + sizeof whole;
-  char* start = wholeEnd;
-  std::uint64_t rest = magnitude / 10000;
-  do {
-    *--start = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  if (negative) *--start = '-';
+// A sign, 15 integer digits and 4 fraction digits.
+constexpr std::size_t MaxDigitsLength = 20;
 
-  const auto wholeLength = static_cast<std::size_t>(wholeEnd - start);
-  const std::size_t separatorLength = fractionLength != 0 ? decimalSeparator.size() : 0;
-  const std::size_t offset = text.size();
-  text.resize(offset + wholeLength + separatorLength + fractionLength);
-  char* out = text.data() + offset;
-  for (std::size_t i = 0; i < wholeLength; ++i) *out++ = start[i];
-  for (std::size_t i = 0; i < separatorLength; ++i) *out++ = decimalSeparator[i];
-  for (std::size_t i = 0; i < fractionLength; ++i) *out++ = fractionDigits[i];
+void AppendNumberText(std::string& text, Currency value, std::string_view decimalSeparator) {
+  char buffer[64];
+  if (decimalSeparator.size() > sizeof buffer - MaxDigitsLength) {  // no locale has one this long
+    const std::size_t offset = text.size();
+    text.resize(offset + MaxDigitsLength + decimalSeparator.size());
+    char* const end = text.data() + text.size();
+    const char* start = RenderCurrency(value, decimalSeparator, end);
+    text.erase(offset, static_cast<std::size_t>(start - (text.data() + offset)));
+    return;
+  }
+  char* const end = buffer + sizeof buffer;
+  const char* start = RenderCurrency(value, decimalSeparator, end);
+  text.append(start, static_cast<std::size_t>(end - start));
 }
 
 }  // namespace
@@ -151,6 +181,7 @@ void AppendCurrency(std::string& text, Currency value, std::string_view decimalS
 Extended StrToFloat(std::string_view text, std::string_view decimalSeparator) {
   const std::optional<DecimalNumber> number = ScanDecimal(text, decimalSeparator);
   if (!number) ThrowUnreadable(text);
+  if (IsShort(*number)) return ShortToBinary(*number, ExtendedBits);  // straight, not through an optional
   const std::optional<Extended> value = DecimalToBinary(*number, ExtendedBits);
   if (!value) ThrowAmountTooLarge(text);
   return *value;
@@ -158,7 +189,7 @@ Extended StrToFloat(std::string_view text, std::string_view decimalSeparator) {
 
 std::string CurrToStr(Currency value, std::string_view decimalSeparator) {
   std::string text;
-  AppendCurrency(text, value, decimalSeparator);
+  AppendNumberText(text, value, decimalSeparator);
   return text;
 }
 
@@ -175,9 +206,10 @@ std::optional<ConversionResult> ConvertAmount(int position, std::string_view amo
   const Extended product = MultiplyToDouble(amount, row->factor);
   const std::optional<Currency> value = ToCurrency(product);
   if (!value) ThrowResultTooLarge(amountText);
+  // Built where they are returned: moving a short string copies it.
   std::optional<ConversionResult> result(std::in_place);
-  AppendCurrency(result->numberText, *value, decimalSeparator);
-  result->unitText = row->unitText;
+  AppendNumberText(result->numberText, *value, decimalSeparator);
+  result->unitText.append(row->unitText);
   return result;
 }
 

@@ -2,10 +2,14 @@
 // rounding rule, and the rendering of a count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
+#include <string>
 
 #include "AmountConversion.h"
+#include "DecimalDigits.h"
+#include "DecimalReader.h"
 #include "ExtendedNumber.h"
 #include "WideInteger.h"
 
@@ -32,6 +36,94 @@ TEST(WideInteger, GenericPathsAgreeWithNativeArithmetic) {
     const NarrowQuotient generic = detail::DivideNarrowGeneric(dividend, divisor);
     EXPECT_EQ(generic.quotient, static_cast<std::uint64_t>(Native(dividend) / divisor));
     EXPECT_EQ(generic.remainder, static_cast<std::uint64_t>(Native(dividend) % divisor));
+  }
+}
+
+// The division through a reciprocal replaces a hardware division everywhere, so it must
+// give the same quotient and remainder, at the edges of its range too.
+TEST(WideInteger, DivisionThroughTheReciprocalIsExact) {
+  std::mt19937_64 random(19990101);
+  for (int i = 0; i < 100000; ++i) {
+    std::uint64_t divisor = random() | (std::uint64_t{1} << 63);
+    if (i % 7 == 0) divisor = std::uint64_t{1} << 63;
+    if (i % 11 == 0) divisor = UINT64_MAX;
+    std::uint64_t high = random() % divisor;
+    if (i % 5 == 0) high = divisor - 1;
+    if (i % 13 == 0) high = 0;
+    const Uint128 dividend{high, i % 3 == 0 ? UINT64_MAX : random()};
+    const NarrowQuotient division = DivideNarrow(dividend, MakeReciprocal(divisor));
+    ASSERT_EQ(division.quotient, static_cast<std::uint64_t>(Native(dividend) / divisor)) << divisor;
+    ASSERT_EQ(division.remainder, static_cast<std::uint64_t>(Native(dividend) % divisor)) << divisor;
+  }
+}
+
+TEST(WideInteger, WideProductIsTheFullProduct) {
+  std::mt19937_64 random(19990102);
+  const Uint128 edges[] = {{0, 0}, {0, 1}, {UINT64_MAX, UINT64_MAX}, {1ULL << 63, 0}, {0, UINT64_MAX}};
+  for (int i = 0; i < 20000; ++i) {
+    const Uint128 a = i < 25 ? edges[i % 5] : Uint128{random() >> (random() % 64), random()};
+    const Uint128 b = i < 25 ? edges[i / 5] : Uint128{random(), random() >> (random() % 64)};
+    const Uint256 product = MultiplyWide(a, b);
+    // Schoolbook in 32-bit pieces, independent of the code under test.
+    std::uint32_t x[4], y[4];
+    for (int k = 0; k < 4; ++k) {
+      x[k] = static_cast<std::uint32_t>(Native(a) >> (32 * k));
+      y[k] = static_cast<std::uint32_t>(Native(b) >> (32 * k));
+    }
+    std::uint64_t z[8] = {};
+    for (int j = 0; j < 4; ++j) {
+      std::uint64_t carry = 0;
+      for (int k = 0; k < 4; ++k) {
+        const std::uint64_t t = static_cast<std::uint64_t>(x[j]) * y[k] + z[j + k] + carry;
+        z[j + k] = t & 0xFFFFFFFFU;
+        carry = t >> 32;
+      }
+      z[j + 4] = carry;
+    }
+    EXPECT_EQ(product.low, (Uint128{z[3] << 32 | z[2], z[1] << 32 | z[0]}));
+    EXPECT_EQ(product.high, (Uint128{z[7] << 32 | z[6], z[5] << 32 | z[4]}));
+  }
+}
+
+// The decimal digits of a 128-bit value, by a road of their own.
+std::string Decimal(Uint128 value) {
+  std::string digits = "0";
+  for (int bit = 127; bit >= 0; --bit) {
+    digits = MultiplyDigits(digits, 2, static_cast<unsigned>(ShiftRight(value, bit).low & 1U));
+  }
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+  return digits;
+}
+
+bool Less(const std::string& a, const std::string& b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// Every power of ten of the wide reader, checked against 10^p in decimal digits:
+// t * 2^e <= 10^p < (t + 1) * 2^e, with equality exactly where the table says so.
+TEST(DecimalReader, PowersOfTenAreTheTruncatedPowers) {
+  for (int p = detail::SmallestPowerOfTen; p <= detail::LargestPowerOfTen; ++p) {
+    const detail::PowerOfTen& power =
+        detail::PowersOfTen[static_cast<std::size_t>(p - detail::SmallestPowerOfTen)];
+    ASSERT_EQ(power.significand.high >> 63, 1U) << p;
+    // Both sides times 2^max(0, -e) * 10^max(0, -p), so that all are integers.
+    std::string low = Decimal(power.significand);
+    std::string high = Decimal(Add(power.significand, MakeUint128(1)));
+    std::string ten = "1";
+    for (int k = 0; k < p; ++k) ten = MultiplyDigits(ten, 10);
+    for (int k = 0; k < -p; ++k) {
+      low = MultiplyDigits(low, 10);
+      high = MultiplyDigits(high, 10);
+    }
+    for (int k = 0; k < power.exponent; ++k) {
+      low = MultiplyDigits(low, 2);
+      high = MultiplyDigits(high, 2);
+    }
+    for (int k = 0; k < -power.exponent; ++k) ten = MultiplyDigits(ten, 2);
+    EXPECT_FALSE(Less(ten, low)) << "above 10^" << p;
+    EXPECT_TRUE(Less(ten, high)) << "a unit or more below 10^" << p;
+    EXPECT_EQ(low == ten, power.exact) << p;
+    EXPECT_EQ(power.exact, p >= 0) << p;
   }
 }
 

@@ -16,6 +16,8 @@
 
 #include "AmountConversion.h"
 #include "ConversionTable.h"
+#include "DecimalDigits.h"
+#include "DecimalReader.h"
 
 namespace kurswandler {
 namespace {
@@ -216,6 +218,152 @@ class AmountGenerator {
   std::mt19937_64 random_;
 };
 
+// (2m + 1) * 2^(e - 1), halfway between the extended values m * 2^e and (m + 1) * 2^e,
+// written out exactly: a value that no binary format of 64 bits holds.
+std::string HalfwayText(std::uint64_t m, int e) {
+  std::string digits = std::to_string(m);
+  digits = MultiplyDigits(digits, 2);
+  digits.back() = static_cast<char>(digits.back() + 1);  // 2m ends in an even digit
+  if (e - 1 >= 0) {
+    for (int k = 0; k < e - 1; ++k) digits = MultiplyDigits(digits, 2);
+    return digits;
+  }
+  const auto fractionDigits = static_cast<std::size_t>(1 - e);  // 2^-q = 5^q / 10^q
+  for (std::size_t k = 0; k < fractionDigits; ++k) digits = MultiplyDigits(digits, 5);
+  if (digits.size() <= fractionDigits) digits.insert(0, fractionDigits - digits.size() + 1, '0');
+  digits.insert(digits.size() - fractionDigits, ",");
+  return digits;
+}
+
+// Keeps the first `count` significant digits of a text and drops the rest: a value just
+// below it (or the same, if the dropped digits were zeros).
+std::string KeepSignificantDigits(const std::string& text, std::size_t count) {
+  std::string kept;
+  std::size_t significant = 0;
+  for (const char c : text) {
+    if (c == ',') {
+      kept += c;
+      continue;
+    }
+    if (significant >= count) {
+      if (kept.find(',') == std::string::npos) kept += '0';  // keeps the integer part's size
+      continue;
+    }
+    if (c != '0' || significant > 0) ++significant;
+    kept += c;
+  }
+  return kept;
+}
+
+// Amounts for the reader's fast, wide and exact paths: halfway points between extended
+// values and their neighbours at many lengths, digit counts at the paths' borders, and
+// long runs of zeros.
+class LongDigitGenerator {
+ public:
+  explicit LongDigitGenerator(std::uint64_t seed) : random_(seed) {}
+
+  int Position() { return static_cast<int>(random_() % RowCount); }
+
+  std::string Next() {
+    const std::string sign = random_() % 4 == 0 ? "-" : "";
+    switch (random_() % 4) {
+      case 0:
+      case 1:
+        return sign + NearHalfway();
+      case 2:
+        return sign + AtDigitBorder();
+      default:
+        return sign + WithZeros();
+    }
+  }
+
+  // The halfway point itself (a tie), or cut to fewer digits (just below it), or with a
+  // non-zero digit far behind it (just above). Half of them also lie next to a point
+  // halfway between two singles, where the second rounding then decides.
+  std::string NearHalfway() {
+    std::uint64_t m = random_() | (std::uint64_t{1} << 63);
+    if (random_() % 2 == 0)
+      m = (m & ~((std::uint64_t{1} << 40) - 1)) | ((std::uint64_t{1} << 39) - random_() % 2);
+    std::string halfway = HalfwayText(m, Between(-130, 62));
+    switch (random_() % 4) {
+      case 0:
+        return halfway;
+      case 1:
+        return KeepSignificantDigits(halfway, static_cast<std::size_t>(Between(17, 45)));
+      case 2:
+        return halfway + (halfway.find(',') == std::string::npos ? "," : "") +
+               std::string(static_cast<std::size_t>(Between(0, 60)), '0') + "1";
+      default: {
+        // Just below by a little: ...xyz - 1 in the last place, carried through zeros.
+        std::string below = KeepSignificantDigits(halfway, static_cast<std::size_t>(Between(19, 45)));
+        for (auto it = below.rbegin(); it != below.rend(); ++it) {
+          if (*it == ',') continue;
+          if (*it != '0') {
+            --*it;
+            break;
+          }
+          *it = '9';
+        }
+        return below + std::string(static_cast<std::size_t>(Between(0, 3)), '9');
+      }
+    }
+  }
+
+  // 19/20 digits (fast and wide paths), 27/28 fraction digits, 38/39 digits (wide and
+  // exact paths), with the first digit anywhere from 10^-20 to 10^38.
+  std::string AtDigitBorder() {
+    static constexpr int Counts[] = {18, 19, 20, 21, 27, 28, 37, 38, 39, 40};
+    const int count = Counts[random_() % std::size(Counts)];
+    std::string digits = Digits(count);
+    digits[0] = static_cast<char>('1' + random_() % 9);
+    const int leading = Between(-20, 38);  // the power of ten of the first digit
+    std::string text;
+    if (leading < 0) {
+      text = "0," + std::string(static_cast<std::size_t>(-leading - 1), '0') + digits;
+    } else if (leading + 1 >= count) {
+      text = digits + std::string(static_cast<std::size_t>(leading + 1 - count), '0');
+    } else {
+      const auto point = static_cast<std::size_t>(leading) + 1;
+      text = digits.substr(0, point) + "," + digits.substr(point);
+    }
+    if (random_() % 3 == 0) text = std::string(static_cast<std::size_t>(Between(1, 30)), '0') + text;
+    if (random_() % 3 == 0) {
+      text += (text.find(',') == std::string::npos ? "," : "") +
+              std::string(static_cast<std::size_t>(Between(1, 40)), '0');
+    }
+    return text;
+  }
+
+  // Long runs of zeros before, inside and after the digits: they carry no value, and the
+  // reader must neither count them as digits nor lose a digit behind them.
+  std::string WithZeros() {
+    const auto zeros = [this] { return std::string(static_cast<std::size_t>(Between(1, 3000)), '0'); };
+    const std::string digits = Digits(Between(1, 25));
+    switch (random_() % 4) {
+      case 0:
+        return zeros() + digits + "," + Digits(Between(0, 5));
+      case 1:
+        return digits + "," + Digits(Between(0, 5)) + zeros();
+      case 2:
+        return "1," + zeros() + digits;
+      default:
+        return "0," + std::string(static_cast<std::size_t>(Between(15, 22)), '0') + digits + zeros();
+    }
+  }
+
+ private:
+  int Between(int low, int high) {
+    return low + static_cast<int>(random_() % static_cast<std::uint64_t>(high - low + 1));
+  }
+  std::string Digits(int count) {
+    std::string digits;
+    for (int i = 0; i < count; ++i) digits += static_cast<char>('0' + random_() % 10);
+    return digits;
+  }
+
+  std::mt19937_64 random_;
+};
+
 Extended FromLongDouble(long double value) {
   if (value == 0) return {std::signbit(value), 0, 0};
   int exponent = 0;
@@ -276,6 +424,78 @@ TEST(HardwareDifferential, StrToFloatIsTheCorrectlyRoundedExtended) {
       ADD_FAILURE() << "'" << text << "'";
     }
   }
+}
+
+TEST(HardwareDifferential, LongDigitAmountsMatchX87) {
+  if (!HasX87) GTEST_SKIP() << "long double is not x87 extended";
+  LongDigitGenerator generator(0x4C6F6E67);
+  std::size_t failures = 0;
+  for (std::size_t i = 0; i < CaseCount() / 10 && failures < 20; ++i) {
+    const int position = generator.Position();
+    const std::string text = generator.Next();
+    const long double hardware = std::strtold(WithDot(text).c_str(), nullptr);
+    // Clear of 10^-20, below which amounts read as zero: one just below may round up to it.
+    if (std::fabs(hardware) > 1.000001e-20L && std::fabs(hardware) < 1e39L &&
+        !(StrToFloat(text, ",") == FromLongDouble(hardware))) {
+      ++failures;
+      ADD_FAILURE() << "read '" << text << "'";
+    }
+    const Reference expected = ReferenceConvert(position, text);
+    try {
+      const std::string actual = ConvertAmount(position, text, ",")->numberText;
+      if (expected.error || actual != expected.number) {
+        ++failures;
+        ADD_FAILURE() << "position " << position << " amount '" << text << "': got " << actual
+                      << ", hardware " << (expected.error ? "error" : expected.number);
+      }
+    } catch (const Exception& e) {
+      if (!expected.error) {
+        ++failures;
+        ADD_FAILURE() << "position " << position << " amount '" << text << "': got '" << e.what()
+                      << "', hardware " << expected.number;
+      }
+    }
+  }
+}
+
+// The wide path either rounds as the hardware does or leaves the amount to the exact path,
+// and it does leave every halfway point of up to 38 digits that its power of ten cannot
+// hold exactly. Cut to 37 to 42 digits, such points fall inside its error bound or just
+// outside it: both must occur, or the bound is not what its proof says.
+TEST(HardwareDifferential, WideReaderDecidesOnlyOutsideItsErrorBound) {
+  if (!HasX87) GTEST_SKIP() << "long double is not x87 extended";
+  std::mt19937_64 random(0x57696465);
+  std::size_t decided = 0;
+  std::size_t undecided = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint64_t m = random() | (std::uint64_t{1} << 63);
+    const int e = -60 + static_cast<int>(random() % 120);
+    const std::string halfway = HalfwayText(m, e);
+    // The hardware, too, must see a tie here, which goes to the even neighbour.
+    ASSERT_EQ(FromLongDouble(std::strtold(WithDot(halfway).c_str(), nullptr)),
+              (Extended{false, m + (m & 1U), e}))
+        << halfway;
+    const bool exactTie = random() % 4 == 0;
+    const std::string text =
+        exactTie ? halfway : KeepSignificantDigits(halfway, 37 + static_cast<std::size_t>(random() % 6));
+    const std::optional<DecimalNumber> number = ScanDecimal(text, ",");
+    ASSERT_TRUE(number.has_value()) << text;
+    const SignificantDigits digits = FindSignificantDigits(*number);
+    if (digits.leadingExponent < -20 || digits.leadingExponent > 38 || digits.Count() <= FastDigits) continue;
+    const std::optional<Extended> wide = detail::DecimalToBinaryWide(false, digits, ExtendedBits);
+    if (exactTie && digits.Count() <= 38 && digits.exponent < 0) {
+      EXPECT_FALSE(wide.has_value()) << "a tie decided by an inexact power: " << text;
+    }
+    if (!wide) {
+      ++undecided;
+      continue;
+    }
+    ++decided;
+    EXPECT_EQ(*wide, FromLongDouble(std::strtold(WithDot(text).c_str(), nullptr))) << text;
+  }
+  std::printf("%zu decided, %zu left to the exact path\n", decided, undecided);
+  EXPECT_GT(decided, 1000U);
+  EXPECT_GT(undecided, 1000U);
 }
 
 // Results recorded from the hardware, so that platforms without the x87 format are held
