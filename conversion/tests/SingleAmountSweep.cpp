@@ -44,6 +44,20 @@ std::uint32_t Stride() {
   return stride == 0 ? 1 : static_cast<std::uint32_t>(stride);
 }
 
+// KURSWANDLER_SWEEP_THREADS=1 keeps the sweep in the test's own thread, for emulators
+// that cannot start threads in the target's process.
+unsigned Threads() {
+  const char* value = std::getenv("KURSWANDLER_SWEEP_THREADS");
+  const unsigned long threads =
+      value != nullptr ? std::strtoul(value, nullptr, 10) : std::thread::hardware_concurrency();
+  return threads == 0 ? 1 : static_cast<unsigned>(threads);
+}
+
+// A multiple of the stride, at most the whole range of bit patterns.
+std::uint32_t Times(std::uint32_t stride, std::uint32_t factor) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{stride} * factor, UINT32_MAX));
+}
+
 float FloatOf(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
 struct Factors {
@@ -125,9 +139,13 @@ class Sweep {
 
   // A long run says every minute how far it got, so that a stopped one still tells.
   Tally Run() {
-    const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
-    std::vector<std::thread> workers;
+    const unsigned threads = Threads();
     std::vector<Tally> tallies(threads);
+    if (threads == 1) {
+      Work(tallies[0]);
+      return tallies[0];
+    }
+    std::vector<std::thread> workers;
     unsigned finished = 0;
     for (unsigned i = 0; i < threads; ++i) {
       workers.emplace_back([this, &tallies, &finished, i] {
@@ -255,8 +273,8 @@ TEST(SingleAmountSweep, EveryPositionMatchesX87) {
   EXPECT_NEAR(FloatOf(range.last) / (9223372036854775807.0L / 10000 / smallest), 1, 1e-6);
 
   const std::uint32_t stride = Stride();
-  const std::uint32_t negative = stride * NegativeStrideFactor;
-  const std::uint32_t outer = stride * OuterStrideFactor;
+  const std::uint32_t negative = Times(stride, NegativeStrideFactor);
+  const std::uint32_t outer = Times(stride, OuterStrideFactor);
   std::vector<Segment> segments = {
       {range.first, range.last, stride},
       {SignBit | range.first, SignBit | range.last, negative},
@@ -273,7 +291,7 @@ TEST(SingleAmountSweep, EveryPositionMatchesX87) {
   std::printf(
       "amounts %.9g to %.9g, stride %u (negatives %u, outside %u), %u threads: %llu floats, %llu conversions "
       "(%llu zero, %llu errors), %llu exact texts, %llu mismatches, %.1f s\n",
-      FloatOf(range.first), FloatOf(range.last), stride, negative, outer, std::thread::hardware_concurrency(),
+      FloatOf(range.first), FloatOf(range.last), stride, negative, outer, Threads(),
       static_cast<unsigned long long>(tally.floats), static_cast<unsigned long long>(tally.conversions),
       static_cast<unsigned long long>(tally.zeros), static_cast<unsigned long long>(tally.errors),
       static_cast<unsigned long long>(tally.exactTexts), static_cast<unsigned long long>(tally.mismatches),
