@@ -84,7 +84,7 @@ TEST(ConversionTable, ToEuroFactorsAreCorrectlyRoundedReciprocals) {
     const ConversionRow& row = ConversionRows()[k];
     int rateExponent = 0;
     const double fraction = std::frexp(RateOf(row), &rateExponent);
-    const auto m = static_cast<ReferenceUint128>(std::ldexp(fraction, 53));
+    const ReferenceUint128 m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
     const int b = rateExponent - 53;
     const ReferenceUint128 f = row.factor.significand;
     ASSERT_GE(f, static_cast<ReferenceUint128>(1) << 63) << "not normalised";
