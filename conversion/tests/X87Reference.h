@@ -3,6 +3,8 @@
 // ConvertAmount to. Meaningful only where long double is the x87 format.
 #pragma once
 
+#include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -51,6 +53,7 @@ inline float SingleOf(const char* dottedText) {
 class CountText {
  public:
   CountText(std::int64_t count, std::string_view separator) {
+    assert(separator.size() <= 8);  // sign, 15 digits, separator and 4 digits fit
     const std::uint64_t magnitude = count < 0 ? 0 - static_cast<std::uint64_t>(count) : count;
     char* end = text_;
     if (count < 0) *end++ = '-';
