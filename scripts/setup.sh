@@ -16,6 +16,7 @@ if [ "$profile" = test ]; then
     valgrind                                         # failed conversions leak nothing
     clang libclang-rt-14-dev                         # fuzzing with sanitizers
     g++-aarch64-linux-gnu qemu-user                  # the core on a processor without x87
+    g++-i686-linux-gnu g++-s390x-linux-gnu           # ... on 32-bit and big-endian processors
     binutils-mingw-w64-x86-64                        # reads the Windows version block back
     xvfb xauth xdotool jwm x11-utils imagemagick     # the real X server test
     xclip                                            # a middle-button paste in that test

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite: the unit and window tests, the Debian
 # packages and the core's use by other projects, the fuzz target for a minute, and the
-# conversion core cross-built for AArch64 under qemu.
+# conversion core cross-built for AArch64, i686 and s390x under qemu.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,8 +24,5 @@ cmake -S conversion -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_
 cmake --build build/fuzz
 ctest --test-dir build/fuzz --output-on-failure
 
-echo "== Conversion core on AArch64 (qemu-user)"
-cmake -S conversion -B build/aarch64 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" -DCONVERSION_GTEST_SOURCE_DIR=/usr/src/googletest
-cmake --build build/aarch64
-ctest --test-dir build/aarch64 --output-on-failure -j "$jobs"
+echo "== Conversion core on AArch64, i686 and s390x (qemu-user)"
+bash scripts/cross-test.sh aarch64 i686 s390x

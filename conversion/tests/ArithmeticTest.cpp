@@ -11,17 +11,18 @@
 #include "DecimalDigits.h"
 #include "DecimalReader.h"
 #include "ExtendedNumber.h"
+#include "ReferenceUint128.h"
 #include "WideInteger.h"
 
 namespace kurswandler {
 namespace {
 
-unsigned __int128 Native(Uint128 value) {
-  return (static_cast<unsigned __int128>(value.high) << 64) | value.low;
+ReferenceUint128 Native(Uint128 value) {
+  return (static_cast<ReferenceUint128>(value.high) << 64) | value.low;
 }
 
 // The generic paths serve constant evaluation and compilers without 128-bit support, so
-// they must agree with the hardware wherever it exists.
+// they must agree with the hardware wherever it exists, and with plain limbs elsewhere.
 TEST(WideInteger, GenericPathsAgreeWithNativeArithmetic) {
   std::mt19937_64 random(20020101);
   const std::uint64_t edges[] = {0,         1, 2, 0xFFFFFFFFULL, 0x100000000ULL, UINT64_MAX, UINT64_MAX - 1,
@@ -30,7 +31,7 @@ TEST(WideInteger, GenericPathsAgreeWithNativeArithmetic) {
   for (int i = 0; i < 20000; ++i) {
     const std::uint64_t a = pick(i % 16);
     const std::uint64_t b = pick((i / 16) % 16);
-    EXPECT_EQ(Native(detail::MultiplyFullGeneric(a, b)), static_cast<unsigned __int128>(a) * b);
+    EXPECT_EQ(Native(detail::MultiplyFullGeneric(a, b)), static_cast<ReferenceUint128>(a) * b);
     const std::uint64_t divisor = b == 0 ? 1 : b;
     const Uint128 dividend{a % divisor, random()};
     const NarrowQuotient generic = detail::DivideNarrowGeneric(dividend, divisor);
@@ -67,8 +68,8 @@ TEST(WideInteger, WideProductIsTheFullProduct) {
     // Schoolbook in 32-bit pieces, independent of the code under test.
     std::uint32_t x[4], y[4];
     for (int k = 0; k < 4; ++k) {
-      x[k] = static_cast<std::uint32_t>(Native(a) >> (32 * k));
-      y[k] = static_cast<std::uint32_t>(Native(b) >> (32 * k));
+      x[k] = static_cast<std::uint32_t>(static_cast<std::uint64_t>(Native(a) >> (32 * k)));
+      y[k] = static_cast<std::uint32_t>(static_cast<std::uint64_t>(Native(b) >> (32 * k)));
     }
     std::uint64_t z[8] = {};
     for (int j = 0; j < 4; ++j) {

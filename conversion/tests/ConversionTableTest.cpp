@@ -10,6 +10,7 @@
 
 #include "AmountConversion.h"
 #include "ConversionTable.h"
+#include "ReferenceUint128.h"
 
 namespace kurswandler {
 namespace {
@@ -83,16 +84,16 @@ TEST(ConversionTable, ToEuroFactorsAreCorrectlyRoundedReciprocals) {
     const ConversionRow& row = ConversionRows()[k];
     int rateExponent = 0;
     const double fraction = std::frexp(RateOf(row), &rateExponent);
-    const auto m = static_cast<unsigned __int128>(std::ldexp(fraction, 53));
+    const ReferenceUint128 m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
     const int b = rateExponent - 53;
-    const unsigned __int128 f = row.factor.significand;
-    ASSERT_GE(f, static_cast<unsigned __int128>(1) << 63) << "not normalised";
+    const ReferenceUint128 f = row.factor.significand;
+    ASSERT_GE(f, static_cast<ReferenceUint128>(1) << 63) << "not normalised";
     const int power = -(row.factor.exponent + b);
     ASSERT_GT(power, 64);
     ASSERT_LT(power, 128);
-    const unsigned __int128 target = static_cast<unsigned __int128>(1) << power;
-    const unsigned __int128 product = f * m;
-    const unsigned __int128 distance = product > target ? product - target : target - product;
+    const ReferenceUint128 target = static_cast<ReferenceUint128>(1) << power;
+    const ReferenceUint128 product = f * m;
+    const ReferenceUint128 distance = product > target ? product - target : target - product;
     EXPECT_LE(2 * distance, m) << row.rate;
     if (2 * distance == m) EXPECT_EQ(f % 2, 0U) << row.rate;
   }

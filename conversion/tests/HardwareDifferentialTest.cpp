@@ -18,11 +18,12 @@
 #include "ConversionTable.h"
 #include "DecimalDigits.h"
 #include "DecimalReader.h"
+#include "X87Reference.h"
 
 namespace kurswandler {
 namespace {
 
-constexpr bool HasX87 = std::numeric_limits<long double>::digits == 64;
+constexpr bool HasX87 = x87::Available;
 
 // KURSWANDLER_DIFFERENTIAL_CASES raises the count for a longer sweep.
 std::size_t CaseCount() {
@@ -44,39 +45,16 @@ std::string WithDot(std::string text) {
   return text;
 }
 
-// Every store goes through a volatile of the declared type, so no excess precision
-// survives between the steps.
 struct Reference {
   bool error = false;
   std::string number;
 };
 
 Reference ReferenceConvert(int position, const std::string& amountText) {
-  const std::string dotted = WithDot(amountText);
-  const volatile long double read = std::strtold(dotted.c_str(), nullptr);
-  const volatile float amount = static_cast<float>(read);
-  if (std::isinf(amount)) return {true, {}};
-  const ConversionRow* row = FindRow(position);
-  const volatile double rate = std::strtod(std::string(row->rate).c_str(), nullptr);
-  const volatile long double factor = row->direction == Direction::ToEuro
-                                          ? 1.0L / static_cast<long double>(rate)
-                                          : static_cast<long double>(rate);
-  const volatile long double extendedProduct = static_cast<long double>(amount) * factor;
-  const volatile double product = static_cast<double>(extendedProduct);
-  const volatile long double scaled = static_cast<long double>(product) * 10000.0L;
-  if (!(scaled < 9223372036854775807.5L && scaled >= -9223372036854775808.0L)) return {true, {}};
-  const long long count = std::llrintl(scaled);
-  const unsigned long long magnitude = count < 0 ? 0ULL - static_cast<unsigned long long>(count) : count;
-  char text[64];
-  std::snprintf(text, sizeof text, "%s%llu", count < 0 ? "-" : "", magnitude / 10000);
-  std::string number = text;
-  if (magnitude % 10000 != 0) {
-    std::snprintf(text, sizeof text, ",%04llu", magnitude % 10000);
-    std::string fraction = text;
-    while (fraction.back() == '0') fraction.pop_back();
-    number += fraction;
-  }
-  return {false, number};
+  const std::optional<std::int64_t> count =
+      x87::CountFromSingle(x87::SingleOf(WithDot(amountText).c_str()), x87::FactorOf(position));
+  if (!count) return {true, {}};
+  return {false, std::string(x87::CountText(*count, ",").View())};
 }
 
 std::string Exact(long double value) {
@@ -88,11 +66,7 @@ std::string Exact(long double value) {
   return WithComma(result);
 }
 
-long double FactorOf(int position) {
-  const ConversionRow* row = FindRow(position);
-  const double rate = std::strtod(std::string(row->rate).c_str(), nullptr);
-  return row->direction == Direction::ToEuro ? 1.0L / rate : rate;
-}
+using x87::FactorOf;
 
 class AmountGenerator {
  public:
