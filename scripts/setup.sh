@@ -18,6 +18,13 @@ if [ "$profile" = test ]; then
     desktop-file-utils appstream                     # validating the desktop files
   )
 fi
+if [ "$profile" = windows ]; then
+  packages+=(
+    dpkg-dev debian-keyring g++-mingw-w64-x86-64-posix  # the static Qt and the program for Windows
+    wine wine64 locales                              # the Windows tests, with a German locale
+    xvfb xauth xdotool jwm x11-utils imagemagick tesseract-ocr icoutils  # the Wine end-to-end test
+  )
+fi
 
 missing=()
 for package in "${packages[@]}"; do

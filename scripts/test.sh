@@ -40,3 +40,6 @@ cmake -S conversion -B build/aarch64 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" -DCONVERSION_GTEST_SOURCE_DIR=/usr/src/googletest
 cmake --build build/aarch64
 ctest --test-dir build/aarch64 --output-on-failure -j "$jobs"
+
+echo "== Windows: kurswandler.exe, the conversion core and the window under Wine"
+bash scripts/windows.sh test
