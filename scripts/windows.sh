@@ -137,9 +137,9 @@ statisch gebunden unter der GNU Lesser General Public License, Version 3 (Qt-LGP
 die sich auf Qt-GPL-3.0.txt stützt). Urheber und Lizenzen aller Teile von Qt, auch der
 mitgelieferten zlib, pcre2, libpng, FreeType und HarfBuzz: Qt-copyright.txt.
 
-Qts Quelltext ist Debians Quellpaket qt6-base $qt_source_version, unverändert mit Debians
-Patches gebaut: apt-get source qt6-base=$qt_source_version (deb.debian.org, dauerhaft auch unter
-https://snapshot.debian.org/package/qt6-base/$qt_source_version/).
+Qts Quelltext ist Debians Quellpaket qt6-base $qt_source_version, gebaut mit Debians Patches
+und sonst unverändert: apt-get source qt6-base=$qt_source_version (von deb.debian.org; dauerhaft
+auch unter https://snapshot.debian.org/package/qt6-base/$qt_source_version/).
 
 Neu bauen und mit einem geänderten Qt neu binden: im Quelltext von Kurswandler (Stand $commit)
 auf Debian 12 "scripts/windows.sh" ausführen. Das Skript holt und baut dasselbe Qt und baut
