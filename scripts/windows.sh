@@ -169,9 +169,12 @@ env -u DISPLAY -u WAYLAND_DISPLAY wineboot --init
 wineserver -w
 echo "Wine prefix ready in $((SECONDS - started)) s"
 
-echo "== kurswandler.exe: Windows' own DLLs only"
+echo "== kurswandler.exe: a GUI program that needs Windows' own DLLs only"
 failed=0
-for dll in $(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p'); do
+headers=$(x86_64-w64-mingw32-objdump -p "$exe")
+grep -q '^Subsystem.*(Windows GUI)' <<< "$headers" ||
+  { echo "FAIL: kurswandler.exe is not a Windows GUI program"; failed=1; }
+for dll in $(sed -n 's/^\tDLL Name: //p' <<< "$headers"); do
   # What Wine itself provides in system32 is Windows' own, and so are the API sets that
   # Windows resolves without a file; a compiler runtime or Qt DLL is not.
   dll=${dll,,}
@@ -181,7 +184,7 @@ for dll in $(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p')
   fi
 done
 [ "$failed" -eq 0 ] || exit 1
-echo "imports: 1 passed, 0 failed"
+echo "subsystem and imports: 1 passed, 0 failed"
 
 echo "== kurswandler.exe: version block and icon"
 bash app/tests/check_resources.sh x86_64-w64-mingw32-windres "$exe" app/tests/version-block.expected

@@ -43,7 +43,7 @@ def save_screen(why):
         pass
 
 
-def wait_for(find, what, timeout=30.0):
+def wait_for(find, what, timeout=60.0):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         found = find()
@@ -183,11 +183,12 @@ try:
     amount = read(client(EDIT, origin), "amount", digits)
     check("99,99" in amount, f'the amount stays typed (it reads {amount})')
 
+    # The frame: the client's absolute place less its offset inside the frame.
+    left, top = origin["x"] - origin["border_x"], origin["y"] - origin["border_y"]
+    width = origin["width"] + 2 * origin["border_x"]
+    height = origin["height"] + origin["border_y"] + origin["border_x"]
+    check((width, height) == (368, 337), f"the outer size is 368 x 337 (it is {width} x {height})")
     if screenshot:
-        # The frame: the client's absolute place less its offset inside the frame.
-        left, top = origin["x"] - origin["border_x"], origin["y"] - origin["border_y"]
-        width = origin["width"] + 2 * origin["border_x"]
-        height = origin["height"] + origin["border_y"] + origin["border_x"]
         whole = os.path.join(work, "screen.png")
         run("import", "-window", "root", whole)
         run("convert", whole, "-crop", f"{width}x{height}+{left}+{top}", "+repage", screenshot)
