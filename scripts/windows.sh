@@ -66,7 +66,8 @@ EOF2
     -o APT::Get::AllowUnauthenticated=false -o Acquire::AllowInsecureRepositories=false)
   [ "$(id -u)" -ne 0 ] || apt+=(-o APT::Sandbox::User=root)
   "${apt[@]}" update
-  (cd "$dest" && "${apt[@]}" source --download-only "qt6-base=$qt_source_version")
+  (cd "$dest" && "${apt[@]}" source --download-only "qt6-base=$qt_source_version") ||
+    { echo "FAIL: Debian's archive offers no qt6-base $qt_source_version, the version of the installed qt6-base-dev"; return 1; }
   rm -rf "$apt_dir"
   (cd "$dest" && dpkg-source --require-valid-signature --require-strong-checksums -x qt6-base_*.dsc qtbase)
 }
@@ -84,10 +85,10 @@ build_qt() {
     "${qt_options[@]}" > "$work/configure.log" ||
     { tail -n 60 "$work/configure.log"; echo "FAIL: configuring Qt (log above)"; return 1; }
   cmake --build "$work/build" --parallel "$jobs"
-  rm -rf "$qt_prefix.partial"
-  cmake --install "$work/build" > /dev/null
   # Installed under a temporary name and renamed at the end: a half-built Qt is never
   # taken for a finished one.
+  rm -rf "$qt_prefix.partial"
+  cmake --install "$work/build" > /dev/null
   cp "$work/build/config.summary" "$qt_prefix.partial/"
   # What a program linked with this Qt must ship beside it.
   mkdir -p "$qt_prefix.partial/share/licenses/qt6-base"
