@@ -26,6 +26,13 @@ if [ "$profile" = test ]; then
     lintian groff man-db pkg-config                  # the Debian packages, the library's users
   )
 fi
+if [ "$profile" = windows ]; then
+  packages+=(
+    dpkg-dev debian-keyring g++-mingw-w64-x86-64-posix  # the static Qt and the program for Windows
+    wine wine64 fonts-wine locales                   # the Windows tests: Wine, its fonts, a German locale
+    xvfb xauth xdotool jwm x11-utils imagemagick tesseract-ocr icoutils  # the Wine end-to-end test
+  )
+fi
 
 missing=()
 for package in "${packages[@]}"; do

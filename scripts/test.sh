@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite: the unit and window tests, the Debian
-# packages and the core's use by other projects, the fuzz target for a minute, and the
-# conversion core cross-built for AArch64, i686 and s390x under qemu.
+# packages and the core's use by other projects, the fuzz target for a minute, the
+# conversion core cross-built for AArch64, i686 and s390x under qemu, and the Windows
+# program under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,3 +27,6 @@ ctest --test-dir build/fuzz --output-on-failure
 
 echo "== Conversion core on AArch64, i686 and s390x (qemu-user)"
 bash scripts/cross-test.sh aarch64 i686 s390x
+
+echo "== Windows: kurswandler.exe, the conversion core and the window under Wine"
+bash scripts/windows.sh test

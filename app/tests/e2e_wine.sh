@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs the Windows executable under Wine on a real X server (Xvfb) with a window manager
+# (jwm), drives it with real input events only and reads what it shows from the screen.
+# Expects WINEPREFIX to be a prepared prefix. Usage: e2e_wine.sh KURSWANDLER.EXE [SCREENSHOT.png]
+set -euo pipefail
+executable=$1
+screenshot=${2:-}
+here=$(cd "$(dirname "$0")" && pwd)
+
+work=$(mktemp -d)
+cleanup() {
+  for pid in ${xvfb_pid:-} ${wm_pid:-}; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Wine takes the German decimal comma from the Linux locale, so that locale must exist:
+# generated here, for this test alone; the driver hands it to Wine through LOCPATH.
+mkdir "$work/locale"
+localedef -c -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8" ||
+  [ -e "$work/locale/de_DE.UTF-8/LC_NUMERIC" ] || { echo "FAIL: localedef made no de_DE.UTF-8"; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+jwm >"$work/jwm.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+
+python3 "$here/e2e_wine_drive.py" "$executable" "$screenshot" "$work"
