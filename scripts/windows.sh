@@ -194,7 +194,10 @@ echo "== Conversion core on Windows (wine64)"
 cmake -S conversion -B build/windows-conversion -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCONVERSION_GTEST_SOURCE_DIR=/usr/src/googletest > /dev/null
 env -u DISPLAY -u WAYLAND_DISPLAY cmake --build build/windows-conversion --parallel "$jobs"
-env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir build/windows-conversion --output-on-failure -j "$jobs"
+# The sweep over single amounts throws an exception for every amount out of range, and
+# exceptions are slow under Wine: a wide stride there, as under qemu.
+env -u DISPLAY -u WAYLAND_DISPLAY KURSWANDLER_SWEEP_STRIDE=20011 \
+  ctest --test-dir build/windows-conversion --output-on-failure -j "$jobs"
 
 echo "== kurswandler.exe under Wine on a real X server"
 bash app/tests/e2e_wine.sh "$exe" "$win_build/screenshot-windows.png"
