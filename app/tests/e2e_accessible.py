@@ -1,31 +1,11 @@
 """What the end-to-end drivers share: reading the running program as a screen reader does,
-through AT-SPI, and counting checks. The window system's side stays in each driver."""
-import subprocess
+through AT-SPI, and (from e2e_checks) counting checks. The window system's side stays in
+each driver."""
 import time
 
 import pyatspi
 
-failures = []
-passes = 0
-
-
-def check(condition, what):
-    global passes
-    if condition:
-        passes += 1
-    else:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-
-
-def report():
-    """Prints the tally and gives the driver's exit code."""
-    print(f"{passes} passed, {len(failures)} failed", flush=True)
-    return 1 if failures else 0
-
-
-def run(*command):
-    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+from e2e_checks import check, report, run  # noqa: F401 (the drivers take them from here)
 
 
 def wait_for(find, what, timeout=20.0):

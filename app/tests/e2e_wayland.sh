@@ -23,7 +23,7 @@ trap 'exit 1' INT TERM HUP
 # screenshot) and its runtime directory are its own, the latter with mode 0700 as the
 # XDG rules ask.
 chmod 755 "$work"
-cp "$here/e2e_wayland.py" "$here/e2e_accessible.py" "$here/e2e_sway.config" "$work/"
+cp "$here/e2e_wayland.py" "$here/e2e_accessible.py" "$here/e2e_checks.py" "$here/e2e_sway.config" "$work/"
 mkdir -m 700 "$work/home" "$work/runtime"
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then

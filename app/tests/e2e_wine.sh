@@ -20,13 +20,8 @@ mkdir "$work/locale"
 localedef -c -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8" ||
   [ -e "$work/locale/de_DE.UTF-8/LC_NUMERIC" ] || { echo "FAIL: localedef made no de_DE.UTF-8"; exit 1; }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-jwm >"$work/jwm.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+source "$here/x11_session.sh"
+start_x11_session "$work"
 
-python3 "$here/e2e_wine_drive.py" "$executable" "$screenshot" "$work"
+# The drivers share a module; its compiled copy stays out of the source tree.
+PYTHONDONTWRITEBYTECODE=1 python3 "$here/e2e_wine_drive.py" "$executable" "$screenshot" "$work"

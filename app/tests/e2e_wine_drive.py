@@ -7,9 +7,10 @@ import subprocess
 import sys
 import time
 
+import e2e_checks
+from e2e_checks import check, report, run
+
 executable, screenshot, work = sys.argv[1], sys.argv[2], sys.argv[3]
-failures = []
-passes = 0
 
 # Places of the controls in the client area, as the stored layout has them.
 COMBO = (3, 0, 353, 21)
@@ -18,19 +19,6 @@ LABEL1 = (74, 24, 213, 13)
 BUTTON = (142, 128, 75, 25)
 RESULT = (0, 60, 250, 26)  # Label2 at 3, 63 grows to the right with its text
 UNIT = (3, 86, 250, 22)  # Label3 at 6, 88 likewise
-
-
-def check(condition, what):
-    global passes
-    if condition:
-        passes += 1
-    else:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-
-
-def run(*command):
-    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
 
 
 def save_screen(why):
@@ -218,8 +206,7 @@ try:
 finally:
     if process.poll() is None:
         process.kill()
-    if failures:
+    if e2e_checks.failures:
         shutil.copy(os.path.join(work, "wine.log"), (screenshot or os.path.join(work, "x")) + ".wine.log")
 
-print(f"{passes} passed, {len(failures)} failed", flush=True)
-sys.exit(1 if failures else 0)
+sys.exit(report())
