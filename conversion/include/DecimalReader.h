@@ -110,6 +110,12 @@ constexpr std::size_t ReadDigitRun(std::string_view text, std::size_t at, std::u
     while (size - at >= 8 && AreEightDigits(LoadEight(text.data() + at))) at += 8;
     if (size - at < 8 && AreEightDigits(LoadEight(text.data() + size - 8))) return size;
   }
+  if (size - at < 8 && size >= 8 && at < size) {  // the run's end is in the text's last word
+    const std::uint64_t eight = LoadEight(text.data() + size - 8) >> (8 * (8 - (size - at)));
+    const int count = LeadingDigits(eight);
+    value = value * PowersOfTenSmall[count] + ParseLeading(eight, count);
+    return at + static_cast<std::size_t>(count);
+  }
   for (; at < size && IsDigit(text[at]); ++at)
     value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
   return at;
