@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -82,6 +83,7 @@ inline constexpr std::uint32_t PowersOfTenSmall[] = {1,      10,      100,      
 // The value of the first `count` (below eight) characters, all digits: moved up to the
 // top of the word, with zeros in front of them.
 constexpr std::uint64_t ParseLeading(std::uint64_t eight, int count) {
+  assert(count >= 0 && count < 8);                               // the word holds a non-digit
   const std::uint64_t moved = (eight << (56 - 8 * count)) << 8;  // two steps: a shift by 64 is undefined
   return ParseEight(moved | (EightZeros >> (8 * count)));
 }
