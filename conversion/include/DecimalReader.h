@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -55,9 +56,15 @@ inline constexpr std::uint64_t EightZeros = 0x3030303030303030;
 
 // Every byte from '0' to '9': no byte carries past 0x7F when 0x46 is added, and none
 // borrows when 0x30 is taken away.
-constexpr bool AreEightDigits(std::uint64_t eight) {
-  return (((eight + 0x4646464646464646) | (eight - EightZeros)) & 0x8080808080808080) == 0;
+constexpr std::uint64_t NonDigitBytes(std::uint64_t eight) {
+  return ((eight + 0x4646464646464646) | (eight - EightZeros)) & 0x8080808080808080;
 }
+
+constexpr bool AreEightDigits(std::uint64_t eight) { return NonDigitBytes(eight) == 0; }
+
+// How many of the eight characters, from the first, are digits. Below the first non-digit
+// byte nothing carries or borrows, so that byte's flag is exact, whatever those above it say.
+constexpr int LeadingDigits(std::uint64_t eight) { return std::countr_zero(NonDigitBytes(eight)) / 8; }
 
 // Eight digits to their value in three multiplications: pairs, then fours, then eight.
 constexpr std::uint64_t ParseEight(std::uint64_t eight) {
@@ -70,6 +77,17 @@ constexpr std::uint64_t ParseEight(std::uint64_t eight) {
   return eight & 0xFFFFFFFFU;
 }
 
+inline constexpr std::uint32_t PowersOfTenSmall[] = {1,      10,      100,      1000,      10000,
+                                                     100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The value of the first `count` (below eight) characters, all digits: moved up to the
+// top of the word, with zeros in front of them.
+constexpr std::uint64_t ParseLeading(std::uint64_t eight, int count) {
+  assert(count >= 0 && count < 8);                               // the word holds a non-digit
+  const std::uint64_t moved = (eight << (56 - 8 * count)) << 8;  // two steps: a shift by 64 is undefined
+  return ParseEight(moved | (EightZeros >> (8 * count)));
+}
+
 // Passes a run of digits from `at`, adding them to `value`. The value is used only when the
 // amount has at most 19 digits (it wraps past that), so beyond 24 digits of a run, as in a
 // pasted text, the run is only checked, sixteen bytes a step, and a run that goes on to the
@@ -78,7 +96,11 @@ constexpr std::size_t ReadDigitRun(std::string_view text, std::size_t at, std::u
   const std::size_t size = text.size();
   for (const std::size_t readUpTo = at + 24; size - at >= 8 && at < readUpTo; at += 8) {
     const std::uint64_t eight = LoadEight(text.data() + at);
-    if (!AreEightDigits(eight)) break;
+    if (!AreEightDigits(eight)) {  // the run ends in this word: its digits in one step, not one by one
+      const int count = LeadingDigits(eight);
+      value = value * PowersOfTenSmall[count] + ParseLeading(eight, count);
+      return at + static_cast<std::size_t>(count);
+    }
     value = value * 100'000'000 + ParseEight(eight);
   }
   if (size - at >= 8 && AreEightDigits(LoadEight(text.data() + at))) {  // a long run
@@ -89,6 +111,12 @@ constexpr std::size_t ReadDigitRun(std::string_view text, std::size_t at, std::u
     }
     while (size - at >= 8 && AreEightDigits(LoadEight(text.data() + at))) at += 8;
     if (size - at < 8 && AreEightDigits(LoadEight(text.data() + size - 8))) return size;
+  }
+  if (size - at < 8 && size >= 8 && at < size) {  // the run's end is in the text's last word
+    const std::uint64_t eight = LoadEight(text.data() + size - 8) >> (8 * (8 - (size - at)));
+    const int count = LeadingDigits(eight);
+    value = value * PowersOfTenSmall[count] + ParseLeading(eight, count);
+    return at + static_cast<std::size_t>(count);
   }
   for (; at < size && IsDigit(text[at]); ++at)
     value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
@@ -325,9 +353,6 @@ constexpr std::optional<Extended> DecimalToBinaryWide(bool negative, const Signi
 // (2m + 1) * 5^-k < 10^112, at most 112 of them. The kept digits therefore never pass
 // such a point, and the dropped ones can only break a tie.
 inline constexpr int MaxDigits = 128;
-
-inline constexpr std::uint32_t PowersOfTenSmall[] = {1,      10,      100,      1000,      10000,
-                                                     100000, 1000000, 10000000, 100000000, 1000000000};
 
 // The exact path for the amounts the wide one leaves undecided: the value as numerator
 // over denominator, divided on big integers.

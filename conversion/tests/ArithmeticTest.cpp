@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -102,6 +103,26 @@ bool Less(const std::string& a, const std::string& b) {
 
 // Every power of ten of the wide reader, checked against 10^p in decimal digits:
 // t * 2^e <= 10^p < (t + 1) * 2^e, with equality exactly where the table says so.
+// A run of digits may end anywhere within an eight-byte word, or after it; the digits
+// before the end are read in one step. Every split of 19 digits by the separator, with a
+// blank or the text's end after them, and a letter that ends the run too early.
+TEST(DecimalReader, RunsEndingAtEveryByteOfAWordKeepTheirDigits) {
+  const std::string digits = "1234567890123456789";
+  for (std::size_t split = 0; split <= digits.size(); ++split) {
+    for (const std::string_view tail : {"", " ", "        "}) {
+      const std::string text = digits.substr(0, split) + "," + digits.substr(split) + std::string(tail);
+      const std::optional<DecimalNumber> number = ScanDecimal(text, ",");
+      ASSERT_TRUE(number.has_value()) << text;
+      EXPECT_EQ(number->value, 1234567890123456789U) << text;
+      EXPECT_EQ(number->integerDigits, static_cast<std::int64_t>(split)) << text;
+      EXPECT_EQ(number->fractionDigits, static_cast<std::int64_t>(digits.size() - split)) << text;
+    }
+    EXPECT_FALSE(
+        ScanDecimal(digits.substr(0, split) + "x" + digits.substr(split) + "        ", ",").has_value())
+        << split;
+  }
+}
+
 TEST(DecimalReader, PowersOfTenAreTheTruncatedPowers) {
   for (int p = detail::SmallestPowerOfTen; p <= detail::LargestPowerOfTen; ++p) {
     const detail::PowerOfTen& power =
