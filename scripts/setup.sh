@@ -30,7 +30,7 @@ if [ "$profile" = windows ]; then
   packages+=(
     dpkg-dev debian-keyring g++-mingw-w64-x86-64-posix  # the static Qt and the program for Windows
     wine wine64 fonts-wine locales                   # the Windows tests: Wine, its fonts, a German locale
-    xvfb xauth xdotool jwm x11-utils imagemagick tesseract-ocr icoutils  # the Wine end-to-end test
+    xvfb xauth xdotool jwm x11-utils imagemagick tesseract-ocr icoutils python3  # the Wine end-to-end test
   )
 fi
 
