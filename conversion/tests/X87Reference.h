@@ -20,7 +20,7 @@ namespace kurswandler::x87 {
 
 inline constexpr bool Available = std::numeric_limits<long double>::digits == 64;
 
-// As the original program formed the factor: the rate literal read as a double, and for
+// The factor as plain x87 code forms it: the rate literal read as a double, and for
 // conversions to the euro its reciprocal divided out in extended precision.
 inline long double FactorOf(int position) {
   const ConversionRow* row = FindRow(position);
