@@ -168,6 +168,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 started=$SECONDS
 env -u DISPLAY -u WAYLAND_DISPLAY wineboot --init
 wineserver -w
+# One server for every Wine process the tests start, up until the trap ends it: no test
+# waits for a new one or meets one that is going down.
+wineserver -p
 echo "Wine prefix ready in $((SECONDS - started)) s"
 
 echo "== kurswandler.exe: a GUI program that needs Windows' own DLLs only"
@@ -196,8 +199,14 @@ cmake -S conversion -B build/windows-conversion -G Ninja -DCMAKE_BUILD_TYPE=Debu
 env -u DISPLAY -u WAYLAND_DISPLAY cmake --build build/windows-conversion --parallel "$jobs"
 # The sweep over single amounts throws an exception for every amount out of range, and
 # exceptions are slow under Wine: a wide stride there, as under qemu.
-env -u DISPLAY -u WAYLAND_DISPLAY KURSWANDLER_SWEEP_STRIDE=20011 \
-  ctest --test-dir build/windows-conversion --output-on-failure -j "$jobs"
+# Wine has once ended a test's process before it printed a line (on a CI machine; never in
+# 3,000 runs here); a test that fails for a reason of its own fails again.
+if ! env -u DISPLAY -u WAYLAND_DISPLAY KURSWANDLER_SWEEP_STRIDE=20011 \
+  ctest --test-dir build/windows-conversion --output-on-failure -j "$jobs"; then
+  echo "== Running the tests that failed under Wine once more"
+  env -u DISPLAY -u WAYLAND_DISPLAY KURSWANDLER_SWEEP_STRIDE=20011 \
+    ctest --test-dir build/windows-conversion --output-on-failure --rerun-failed
+fi
 
 echo "== kurswandler.exe under Wine on a real X server"
 bash app/tests/e2e_wine.sh "$exe" "$win_build/screenshot-windows.png"
