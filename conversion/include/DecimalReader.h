@@ -32,9 +32,13 @@ inline constexpr std::int64_t FastDigits = 19;
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The first and the last byte are compared without a loop: separators are one or two
+// bytes wide, and a loop whose length changes from amount to amount mispredicts its exit.
 constexpr bool StartsWithAt(std::string_view text, std::size_t at, std::string_view part) {
-  if (part.empty() || part.size() > text.size() - at) return false;
-  for (std::size_t k = 0; k < part.size(); ++k) {
+  const std::size_t size = part.size();
+  if (size == 0 || size > text.size() - at) return false;
+  if ((text[at] != part[0]) | (text[at + size - 1] != part[size - 1])) return false;
+  for (std::size_t k = 1; k + 1 < size; ++k) {
     if (text[at + k] != part[k]) return false;
   }
   return true;

@@ -2,6 +2,9 @@
 // round to the fixed-point count, render.
 #include "AmountConversion.h"
 
+#include <array>
+#include <bit>
+#include <cstring>
 #include <string>
 
 #include "DecimalReader.h"
@@ -109,12 +112,37 @@ constexpr std::optional<Currency> ToCurrency(const Extended& product) {
   return Currency{static_cast<std::int64_t>(bits)};
 }
 
+constexpr auto PowersOfTen64 = [] {
+  std::array<std::uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
+
+// How many decimal digits `value` has; zero has one. The bit length gives the count or one
+// less (1233 / 4096 is just above log10(2)), and a comparison settles which.
+constexpr int DecimalLength(std::uint64_t value) {
+  const int guess = std::bit_width(value | 1) * 1233 >> 12;
+  return guess + ((value | 1) >= PowersOfTen64[static_cast<std::size_t>(guess)] ? 1 : 0);
+}
+
 // "00" to "99": two digits for one division by a hundred.
 constexpr char DigitPairsText[] =
     "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
     "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
 
 constexpr const char* DigitPair(std::uint64_t value) { return DigitPairsText + 2 * value; }
+
+// The eight digits of `value` (below 10^8), leading zeros included, written so that they
+// end at `end`; returns where they start.
+char* WriteEightDigits(char* end, std::uint64_t value) {
+  for (int k = 0; k < 4; ++k) {
+    end -= 2;
+    std::memcpy(end, DigitPair(value % 100), 2);
+    value /= 100;
+  }
+  return end;
+}
 
 // The number text, written backwards from the end of `text`: the fraction digits without
 // trailing zeros and the separator, when the fraction is not zero, then the integer digits
@@ -139,26 +167,30 @@ char* RenderCurrency(Currency value, std::string_view decimalSeparator, char* te
       if (high % 10 != 0) *--out = DigitPair(high)[1];
       *--out = DigitPair(high)[0];
     }
-    for (std::size_t i = decimalSeparator.size(); i > 0; --i) *--out = decimalSeparator[i - 1];
+    // The last and the first byte without a loop (see StartsWithAt); a separator of three
+    // bytes or more also has bytes between them.
+    const std::size_t separatorLength = decimalSeparator.size();
+    if (separatorLength != 0) {
+      out -= separatorLength;
+      out[0] = decimalSeparator[0];
+      for (std::size_t i = 1; i + 1 < separatorLength; ++i) out[i] = decimalSeparator[i];
+      out[separatorLength - 1] = decimalSeparator[separatorLength - 1];
+    }
   }
-  std::uint64_t rest = magnitude / 10000;  // at most 15 digits
-  while (rest >= 100) {
-    const auto pair = static_cast<unsigned>(rest % 100);
-    rest /= 100;
-    *--out = DigitPair(pair)[1];
-    *--out = DigitPair(pair)[0];
-  }
-  if (rest >= 10) {
-    *--out = DigitPair(rest)[1];
-    *--out = DigitPair(rest)[0];
-  } else {
-    *--out = static_cast<char>('0' + rest);
-  }
+  // The integer digits in one or two words of eight, leading zeros included, and the text
+  // starts at the first significant one: how many digits an amount has is as good as
+  // random, and a loop that stopped after them would mispredict its exit.
+  const std::uint64_t whole = magnitude / 10000;  // at most 15 digits
+  char* const wholeEnd = out;
+  out = WriteEightDigits(out, whole % 100'000'000);
+  if (whole >= 100'000'000) WriteEightDigits(out, whole / 100'000'000);
+  out = wholeEnd - DecimalLength(whole);
   if (negative) *--out = '-';
   return out;
 }
 
-// A sign, 15 integer digits and 4 fraction digits.
+// A sign, 15 integer digits and 4 fraction digits. The integer digits' two words of eight
+// take the sign's place too, no more.
 constexpr std::size_t MaxDigitsLength = 20;
 
 void AppendNumberText(std::string& text, Currency value, std::string_view decimalSeparator) {

@@ -210,8 +210,18 @@ TEST(CurrToStr, ShowsTheFractionWithoutTrailingZerosAndNoGrouping) {
       {15000, "\xD9\xAB",
        "1\xD9\xAB"
        "5"},
+      // Integer digits are written in words of eight: both sides of a word's edge.
+      {999999990000, ",", "99999999"},
+      {1000000000000, ",", "100000000"},
+      {-1000000000001, ",", "-100000000,0001"},
+      {10000, ",", "1"},
+      // A separator of three bytes has a byte between its first and its last.
+      {INT64_MIN, "\xE2\x8E\x96", "-922337203685477\xE2\x8E\x96" "5808"},
   };
   for (const Rendering& c : cases) EXPECT_EQ(CurrToStr(Currency{c.count}, c.separator), c.text) << c.count;
+  // One longer than any locale's is rendered apart; here with the longest text.
+  const std::string longSeparator(50, '~');
+  EXPECT_EQ(CurrToStr(Currency{INT64_MIN}, longSeparator), "-922337203685477" + longSeparator + "5808");
 }
 
 }  // namespace
