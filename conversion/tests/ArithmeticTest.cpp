@@ -216,7 +216,9 @@ TEST(CurrToStr, ShowsTheFractionWithoutTrailingZerosAndNoGrouping) {
       {-1000000000001, ",", "-100000000,0001"},
       {10000, ",", "1"},
       // A separator of three bytes has a byte between its first and its last.
-      {INT64_MIN, "\xE2\x8E\x96", "-922337203685477\xE2\x8E\x96" "5808"},
+      {INT64_MIN, "\xE2\x8E\x96",
+       "-922337203685477\xE2\x8E\x96"
+       "5808"},
   };
   for (const Rendering& c : cases) EXPECT_EQ(CurrToStr(Currency{c.count}, c.separator), c.text) << c.count;
   // One longer than any locale's is rendered apart; here with the longest text.
