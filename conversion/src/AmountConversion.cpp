@@ -119,10 +119,10 @@ constexpr auto PowersOfTen64 = [] {
   return powers;
 }();
 
-// How many decimal digits `value` has; zero has one. The bit length gives the count or one
-// less (1233 / 4096 is just above log10(2)), and a comparison settles which.
+// How many decimal digits `value` has; zero has one. The bit length times log10(2) (1233 /
+// 4096 is just below it) gives the count or one less, and a comparison settles which.
 constexpr int DecimalLength(std::uint64_t value) {
-  const int guess = std::bit_width(value | 1) * 1233 >> 12;
+  const int guess = static_cast<int>(std::bit_width(value | 1)) * 1233 >> 12;
   return guess + ((value | 1) >= PowersOfTen64[static_cast<std::size_t>(guess)] ? 1 : 0);
 }
 
