@@ -168,9 +168,6 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 started=$SECONDS
 env -u DISPLAY -u WAYLAND_DISPLAY wineboot --init
 wineserver -w
-# One server for every Wine process the tests start, up until the trap ends it: no test
-# waits for a new one or meets one that is going down.
-wineserver -p
 echo "Wine prefix ready in $((SECONDS - started)) s"
 
 echo "== kurswandler.exe: a GUI program that needs Windows' own DLLs only"
