@@ -134,14 +134,16 @@ constexpr char DigitPairsText[] =
 constexpr const char* DigitPair(std::uint64_t value) { return DigitPairsText + 2 * value; }
 
 // The eight digits of `value` (below 10^8), leading zeros included, written so that they
-// end at `end`; returns where they start.
+// end at `end`; returns where they start. Halves first, then their pairs: two steps of
+// division that wait on each other, not four.
 char* WriteEightDigits(char* end, std::uint64_t value) {
-  for (int k = 0; k < 4; ++k) {
-    end -= 2;
-    std::memcpy(end, DigitPair(value % 100), 2);
-    value /= 100;
-  }
-  return end;
+  const auto high = static_cast<std::uint32_t>(value / 10000);
+  const auto low = static_cast<std::uint32_t>(value % 10000);
+  std::memcpy(end - 8, DigitPair(high / 100), 2);
+  std::memcpy(end - 6, DigitPair(high % 100), 2);
+  std::memcpy(end - 4, DigitPair(low / 100), 2);
+  std::memcpy(end - 2, DigitPair(low % 100), 2);
+  return end - 8;
 }
 
 // The number text, written backwards from the end of `text`: the fraction digits without
