@@ -250,15 +250,16 @@ constexpr Extended DecimalToBinaryFast(bool negative, std::uint64_t value, int f
   const std::uint64_t divisor = power.reciprocal.divisor;
   const int valueShift = std::countl_zero(value);
   const std::uint64_t normalised = value << valueShift;
-  const int halved = normalised >= divisor ? 1 : 0;
-  const Uint128 dividend{normalised >> halved, halved != 0 ? normalised << 63 : 0};
+  // Without a branch: whether the digits lie above the divisor is as good as random.
+  const auto halved = static_cast<std::uint64_t>(normalised >= divisor);
+  const Uint128 dividend{normalised >> halved, (normalised << 63) & (0 - halved)};
   const NarrowQuotient division = DivideNarrow(dividend, power.reciprocal);
   const std::uint64_t rest = divisor - division.remainder;
   const bool halfOrMore = division.remainder >= rest;
   const bool sticky = halfOrMore ? division.remainder != rest : division.remainder != 0;
   const Uint128 doubled{division.quotient >> 63, (division.quotient << 1) | (halfOrMore ? 1U : 0U)};
-  return RoundToBits(negative, doubled, power.shift - valueShift + halved - 65 - fractionDigits, sticky,
-                     bits);
+  return RoundToBits(negative, doubled,
+                     power.shift - valueShift + static_cast<int>(halved) - 65 - fractionDigits, sticky, bits);
 }
 
 // Amounts from 10^39 on exceed single precision (about 3.4 * 10^38) however they round;
