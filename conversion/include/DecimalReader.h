@@ -256,7 +256,9 @@ constexpr Extended DecimalToBinaryFast(bool negative, std::uint64_t value, int f
   const NarrowQuotient division = DivideNarrow(dividend, power.reciprocal);
   const std::uint64_t rest = divisor - division.remainder;
   const bool halfOrMore = division.remainder >= rest;
-  const bool sticky = halfOrMore ? division.remainder != rest : division.remainder != 0;
+  // Anything beyond the next bit: the remainder is not exactly half, or not zero.
+  const std::uint64_t exactly = rest & (0 - static_cast<std::uint64_t>(halfOrMore));
+  const bool sticky = division.remainder != exactly;
   const Uint128 doubled{division.quotient >> 63, (division.quotient << 1) | (halfOrMore ? 1U : 0U)};
   return RoundToBits(negative, doubled,
                      power.shift - valueShift + static_cast<int>(halved) - 65 - fractionDigits, sticky, bits);
