@@ -167,10 +167,21 @@ struct SignificantDigits {
   constexpr std::int64_t Count() const { return static_cast<std::int64_t>(whole.size() + fraction.size()); }
 };
 
+// The zeros a run of digits starts with. Past the whole words of zeros, the rest are
+// counted in one word, not one by one in a loop of varying length: the next word, or the
+// run's last one (its bytes before `at`, moved out, count as no zeros).
 constexpr std::size_t SkipZeros(std::string_view digits) {
+  const std::size_t size = digits.size();
   std::size_t at = 0;
-  while (digits.size() - at >= 8 && LoadEight(digits.data() + at) == EightZeros) at += 8;
-  while (at < digits.size() && digits[at] == '0') ++at;
+  while (size - at >= 8 && LoadEight(digits.data() + at) == EightZeros) at += 8;
+  if (size - at >= 8)
+    return at + static_cast<std::size_t>(std::countr_zero(LoadEight(digits.data() + at) ^ EightZeros) / 8);
+  if (size >= 8 && at < size) {
+    const std::size_t rest = size - at;
+    const std::uint64_t last = (LoadEight(digits.data() + size - 8) ^ EightZeros) >> (8 * (8 - rest));
+    return at + std::min(rest, static_cast<std::size_t>(std::countr_zero(last) / 8));
+  }
+  while (at < size && digits[at] == '0') ++at;
   return at;
 }
 
@@ -179,8 +190,16 @@ constexpr SignificantDigits FindSignificantDigits(const DecimalNumber& number) {
   digits.whole = number.digitsText.substr(0, static_cast<std::size_t>(number.integerDigits));
   digits.fraction =
       number.digitsText.substr(number.digitsText.size() - static_cast<std::size_t>(number.fractionDigits));
+  // Zeros at the fraction's end: whole words of them, then the rest counted in the word that
+  // ends there (reaching back into the digits before the fraction where it is short; what
+  // lies before the fraction's first digit is not counted).
   std::size_t end = digits.fraction.size();
   while (end >= 8 && LoadEight(digits.fraction.data() + end - 8) == EightZeros) end -= 8;
+  const auto before = static_cast<std::size_t>(digits.fraction.data() - number.digitsText.data());
+  if (before + end >= 8) {
+    const std::uint64_t last = LoadEight(digits.fraction.data() + end - 8) ^ EightZeros;
+    end -= std::min(end, static_cast<std::size_t>(std::countl_zero(last) / 8));
+  }
   while (end > 0 && digits.fraction[end - 1] == '0') --end;
   digits.fraction = digits.fraction.substr(0, end);
   digits.exponent = -static_cast<std::int64_t>(end);

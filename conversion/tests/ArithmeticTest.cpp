@@ -123,6 +123,50 @@ TEST(DecimalReader, RunsEndingAtEveryByteOfAWordKeepTheirDigits) {
   }
 }
 
+// Leading and trailing zeros are counted word by word and then within one word: every
+// count from none to past two words, with short texts and texts that are all zeros.
+TEST(DecimalReader, ZerosAroundTheDigitsEndAtEveryByteOfAWord) {
+  for (std::size_t zeros = 0; zeros <= 17; ++zeros) {
+    const std::string z(zeros, '0');
+    struct Case {
+      std::string text;
+      std::string whole;
+      std::string fraction;
+      std::int64_t exponent;
+      std::int64_t leadingExponent;
+    };
+    const Case cases[] = {
+        {"0," + z + "25", "", "25", -static_cast<std::int64_t>(zeros) - 2,
+         -static_cast<std::int64_t>(zeros) - 1},
+        {z + "25,5", "25", "5", -1, 1},
+        {"25,5" + z, "25", "5", -1, 1},
+        {"0,25" + z, "", "25", -2, -1},
+        {"25," + z, "25", "", 0, 1},
+        {"3" + z + "," + z + "4" + z, "3" + z, z + "4", -static_cast<std::int64_t>(zeros) - 1,
+         static_cast<std::int64_t>(zeros)},
+    };
+    for (const Case& c : cases) {
+      const std::optional<DecimalNumber> number = ScanDecimal(c.text, ",");
+      ASSERT_TRUE(number.has_value()) << c.text;
+      const SignificantDigits digits = FindSignificantDigits(*number);
+      EXPECT_EQ(digits.whole, c.whole) << c.text;
+      EXPECT_EQ(digits.fraction, c.fraction) << c.text;
+      EXPECT_EQ(digits.exponent, c.exponent) << c.text;
+      EXPECT_EQ(digits.leadingExponent, c.leadingExponent) << c.text;
+    }
+    // A separator that ends in a zero is no part of the fraction's zeros.
+    const std::string oddText = "5555x0" + z;
+    const std::optional<DecimalNumber> odd = ScanDecimal(oddText, "x0");
+    ASSERT_TRUE(odd.has_value());
+    EXPECT_EQ(FindSignificantDigits(*odd).whole, "5555") << zeros;
+    EXPECT_EQ(FindSignificantDigits(*odd).fraction, "") << zeros;
+    const std::string zeroText = z + "0," + z;
+    const std::optional<DecimalNumber> zero = ScanDecimal(zeroText, ",");
+    ASSERT_TRUE(zero.has_value());
+    EXPECT_EQ(FindSignificantDigits(*zero).Count(), 0) << zeros;
+  }
+}
+
 TEST(DecimalReader, PowersOfTenAreTheTruncatedPowers) {
   for (int p = detail::SmallestPowerOfTen; p <= detail::LargestPowerOfTen; ++p) {
     const detail::PowerOfTen& power =
