@@ -196,8 +196,8 @@ cmake -S conversion -B build/windows-conversion -G Ninja -DCMAKE_BUILD_TYPE=Debu
 env -u DISPLAY -u WAYLAND_DISPLAY cmake --build build/windows-conversion --parallel "$jobs"
 # The sweep over single amounts throws an exception for every amount out of range, and
 # exceptions are slow under Wine: a wide stride there, as under qemu.
-# Wine has once ended a test's process before it printed a line (on a CI machine; never in
-# 3,000 runs here); a test that fails for a reason of its own fails again.
+# Wine has now and then ended a test's process before it printed a line (twice so far, and
+# never in 3,000 runs in a row); a test that fails for a reason of its own fails again.
 if ! env -u DISPLAY -u WAYLAND_DISPLAY KURSWANDLER_SWEEP_STRIDE=20011 \
   ctest --test-dir build/windows-conversion --output-on-failure -j "$jobs"; then
   echo "== Running the tests that failed under Wine once more"

@@ -169,7 +169,7 @@ struct SignificantDigits {
 
 // The zeros a run of digits starts with. Past the whole words of zeros, the rest are
 // counted in one word, not one by one in a loop of varying length: the next word, or the
-// run's last one (its bytes before `at`, moved out, count as no zeros).
+// run's last one moved down to start at `at` (the count stops at the run's end).
 constexpr std::size_t SkipZeros(std::string_view digits) {
   const std::size_t size = digits.size();
   std::size_t at = 0;
