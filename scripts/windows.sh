@@ -40,7 +40,35 @@ qt_options=(
   -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF
   -DFEATURE_tabletevent=OFF -DFEATURE_direct2d1_1=OFF
 )
-stamp=$( (printf '%s\n' "$qt_source_version" "$compiler_version" "${qt_options[@]}"; cat "$toolchain") |
+# Built for size: -Os, every function and datum in a section of its own (so that the
+# program's link drops what nothing calls), and none of what the window never uses.
+# (No link-time optimisation: Qt assembles MinGW objects as big COFF objects, which GCC
+# 12's LTO plugin cannot read, so the bundled libraries' archives come out without index.) Windows draws the text (GDI, DirectWrite), so FreeType goes; the
+# pictures are BMP and PNG, so the gif and ico plugins go; no style sheet, file, font or
+# colour dialog, graphics view, MIME database, tree or table widget, undo stack,
+# Markdown, ODF or PDF writer. The main window, tool bars and the input dialog stay:
+# QtWidgets and the windowsvista style compile them in regardless. Relocatable: the
+# library holds no prefix of the build machine.
+qt_options+=(
+  -DFEATURE_optimize_size=ON -DFEATURE_relocatable=ON
+  -DFEATURE_freetype=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_movie=OFF
+  -DFEATURE_mimetype=OFF -DFEATURE_style_stylesheet=OFF -DFEATURE_style_fusion=OFF
+  -DFEATURE_graphicsview=OFF -DFEATURE_filedialog=OFF -DFEATURE_fontdialog=OFF -DFEATURE_colordialog=OFF
+  -DFEATURE_progressdialog=OFF -DFEATURE_errormessage=OFF -DFEATURE_wizard=OFF
+  -DFEATURE_dockwidget=OFF -DFEATURE_statusbar=OFF -DFEATURE_mdiarea=OFF
+  -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_fontcombobox=OFF -DFEATURE_textbrowser=OFF
+  -DFEATURE_splashscreen=OFF -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF -DFEATURE_keysequenceedit=OFF
+  -DFEATURE_columnview=OFF -DFEATURE_treewidget=OFF -DFEATURE_tablewidget=OFF -DFEATURE_undoview=OFF
+  -DFEATURE_filesystemmodel=OFF -DFEATURE_fscompleter=OFF -DFEATURE_syntaxhighlighter=OFF
+  -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF -DFEATURE_pdf=OFF
+  -DFEATURE_systemtrayicon=OFF -DFEATURE_sessionmanager=OFF -DFEATURE_whatsthis=OFF
+  -DFEATURE_sharedmemory=OFF -DFEATURE_systemsemaphore=OFF -DFEATURE_process=OFF -DFEATURE_filesystemwatcher=OFF
+  -DFEATURE_picture=OFF -DFEATURE_undostack=OFF -DFEATURE_undogroup=OFF -DFEATURE_undocommand=OFF
+  -DFEATURE_commandlineparser=OFF -DFEATURE_jalalicalendar=OFF -DFEATURE_islamiccivilcalendar=OFF -DFEATURE_hijricalendar=OFF
+)
+# Our own changes to Qt, applied after Debian's; a changed Qt is one more patch here.
+qt_patches=(scripts/windows-qt/*.patch)
+stamp=$( (printf '%s\n' "$qt_source_version" "$compiler_version" "${qt_options[@]}"; cat "$toolchain" "${qt_patches[@]}") |
   sha256sum | cut -c1-12)
 qt_prefix=$cache/qt-$qt_version-mingw-w64-gcc$compiler_version-static-$stamp
 
@@ -79,9 +107,15 @@ build_qt() {
   echo "== Static Qt $qt_source_version for Windows into $qt_prefix ($jobs jobs)"
   local started=$SECONDS
   fetch_qt_source "$work"
+  local patch
+  for patch in "${qt_patches[@]}"; do patch -d "$work/qtbase" -p1 --quiet < "$patch"; done
+  # Qt's source file names reach the library through __FILE__: relative to Qt's source,
+  # so that no folder of the build machine is written into the program.
+  local map="-fmacro-prefix-map=$work/="
   cmake -S "$work/qtbase" -B "$work/build" -G Ninja -Wno-dev \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$qt_prefix.partial" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
+    -DCMAKE_C_FLAGS="$map" -DCMAKE_CXX_FLAGS="$map" \
     "${qt_options[@]}" > "$work/configure.log" ||
     { tail -n 60 "$work/configure.log"; echo "FAIL: configuring Qt (log above)"; return 1; }
   cmake --build "$work/build" --parallel "$jobs"
@@ -110,52 +144,151 @@ echo "static Qt: $qt_prefix"
 [ "$mode" != qt ] || exit 0
 
 # The program, from the same project; only the window and the program, none of the tests
-# that link QtTest.
+# that link QtTest. The link drops every section nothing refers to, and writes no time
+# into the executable, so that the same source gives the same program.
 win_build=$root/build/windows
 echo "== kurswandler.exe"
 cmake -S . -B "$win_build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$qt_prefix" \
-  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s > /dev/null
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
+  "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -Wl,--gc-sections -Wl,--no-insert-timestamp" > /dev/null
 cmake --build "$win_build" --parallel "$jobs"
 exe=$win_build/app/kurswandler.exe
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt")
-
-# The zip: the program, Qt's licence texts (Qt is linked in statically under the LGPL) and
-# a notice of where Qt's source comes from and how to rebuild and relink everything.
 name=kurswandler-$version-win64
-rm -rf "${win_build:?}/$name" "$win_build/$name.zip"
-mkdir "$win_build/$name"
-cp "$exe" "$win_build/$name/"
-cp "$qt_prefix/share/licenses/qt6-base/LGPL-3.0-only.txt" "$win_build/$name/Qt-LGPL-3.0.txt"
-cp "$qt_prefix/share/licenses/qt6-base/GPL-3.0-only.txt" "$win_build/$name/Qt-GPL-3.0.txt"
-cp "$qt_prefix/share/licenses/qt6-base/copyright" "$win_build/$name/Qt-copyright.txt"
-commit=$(git rev-parse --short HEAD 2>/dev/null || echo unbekannt)
-sed -e 's/$/\r/' > "$win_build/$name/HINWEIS.txt" <<EOF2
-Kurswandler $version für Windows (64 Bit)
-
-kurswandler.exe enthält Qt $qt_version (Core, Gui, Widgets und das Windows-Plattform-Plugin),
-statisch gebunden unter der GNU Lesser General Public License, Version 3 (Qt-LGPL-3.0.txt,
-die sich auf Qt-GPL-3.0.txt stützt). Urheber und Lizenzen aller Teile von Qt, auch der
-mitgelieferten zlib, pcre2, libpng, FreeType und HarfBuzz: Qt-copyright.txt.
-
-Qts Quelltext ist Debians Quellpaket qt6-base $qt_source_version, gebaut mit Debians Patches
-und sonst unverändert: apt-get source qt6-base=$qt_source_version (von deb.debian.org; dauerhaft
-auch unter https://snapshot.debian.org/package/qt6-base/$qt_source_version/).
-
-Neu bauen und mit einem geänderten Qt neu binden: im Quelltext von Kurswandler (Stand $commit)
-auf Debian 12 "scripts/windows.sh" ausführen. Das Skript holt und baut dasselbe Qt und baut
-daraus kurswandler.exe und dieses Archiv; ein geändertes Qt lässt sich an seiner Stelle
-einsetzen (siehe README.md, Abschnitt "Windows").
-
----
-kurswandler.exe contains Qt $qt_version, statically linked under the GNU LGPL version 3 (see
-Qt-LGPL-3.0.txt and Qt-GPL-3.0.txt; all copyrights in Qt-copyright.txt). Qt's source is
-Debian's source package qt6-base $qt_source_version. To rebuild or relink with a modified Qt,
-run scripts/windows.sh from Kurswandler's source (revision $commit) on Debian 12.
-EOF2
-(cd "$win_build" && cmake -E tar cf "$name.zip" --format=zip "$name")
-echo "$win_build/$name.zip: $(stat -c %s "$win_build/$name.zip") bytes; kurswandler.exe: $(stat -c %s "$exe") bytes"
+source_name=kurswandler-$version-src.tar.gz
+echo "kurswandler.exe: $(stat -c %s "$exe") bytes"
 echo "imports: $(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr '\n' ' ')"
+
+# What of Qt the link put into the executable, from its link line: the modules, the
+# plugins (type/name) and the third-party libraries from Qt's source.
+linked_qt() {
+  local libraries
+  libraries=$(awk '/^build app\/kurswandler.exe:/ { found = 1 } found && /LINK_LIBRARIES/ { print; exit }' \
+    "$win_build/build.ninja" | tr ' ' '\n' | sort -u)
+  qt_modules=$(sed -n 's|.*/lib/libQt6\([A-Za-z]*\)\.a$|\1|p' <<< "$libraries" | grep -v '^Bundled\|^EntryPoint$' | paste -sd ' ')
+  qt_plugins=$(sed -n 's|.*/plugins/\([a-z]*\)/lib\([a-z]*\)\.a$|\2 (\1)|p' <<< "$libraries" | paste -sd ',' | sed 's/,/, /g')
+  qt_bundled=$(sed -n 's|.*/lib/libQt6Bundled\([A-Za-z0-9]*\)\.a$|\1|p' <<< "$libraries" |
+    sed 's/^Freetype$/FreeType/; s/^Harfbuzz$/HarfBuzz/; s/^Libpng$/libpng/; s/^Pcre2$/PCRE2/; s/^ZLIB$/zlib/' | paste -sd ',' | sed 's/,/, /g')
+}
+
+# A text file as every Windows editor reads it, the Notepads of Windows 10 and of Wine
+# included: UTF-8 with a byte-order mark, CRLF line ends.
+windows_text() {
+  local from=$1 to=$2
+  iconv -f UTF-8 -t UTF-8 "$from" > /dev/null || { echo "FAIL: $from is not UTF-8"; return 1; }
+  { printf '\xef\xbb\xbf'; awk '{ sub(/\r$/, ""); printf "%s\r\n", $0 }' "$from"; } > "$to"
+}
+
+# The notice beside the program: what it needs, what it holds, under which licences, and
+# how to rebuild it and to relink it with a changed Qt.
+notice() {
+  local commit=$1
+  cat <<EOF2
+Kurswandler $version für Windows (64 Bit)
+==========================================
+
+Systemvoraussetzung: Windows 10 ab Version 1809 oder Windows 11, 64 Bit. Das Programm
+braucht keine Installation: kurswandler.exe starten.
+
+Inhalt
+  kurswandler.exe             das Programm; es braucht keine DLL außer denen von Windows
+  LICENSE.txt                 die Lizenz von Kurswandler (MIT)
+  $source_name  der vollständige Quelltext von Kurswandler, Stand $commit
+  Qt-LGPL-3.0.txt             die Lizenz, unter der Qt gebunden ist (GNU LGPL, Version 3),
+  Qt-GPL-3.0.txt              und die GNU GPL, Version 3, auf die sie sich stützt
+  Qt-copyright.txt            Urheber und Lizenzen aller Teile von Qt, auch der mitgelieferten
+                              Bibliotheken $qt_bundled
+  mingw-w64-copyright.txt     Urheber und Lizenzen der Laufzeit von MinGW-w64, darunter
+                              winpthreads (MIT)
+  gcc-copyright.txt           Urheber und Lizenzen von libstdc++ und libgcc (GNU GPL 3 mit
+                              der GCC Runtime Library Exception)
+
+kurswandler.exe enthält Qt $qt_version statisch gebunden: die Module $qt_modules, die Plugins
+$qt_plugins, und aus Qts Quelltext $qt_bundled. Dazu
+kommen die Laufzeitbibliotheken des Compilers (libstdc++, libgcc, winpthreads, die
+MinGW-w64-Laufzeit). Qts Texte der Sprachen de, nl, fr, es, it, fi und pt_BR sind
+einkompiliert; das Programm liest keine Datei außerhalb seines Ordners.
+
+Qts Quelltext ist Debians Quellpaket qt6-base $qt_source_version mit Debians Patches und
+denen im Ordner scripts/windows-qt/ des Quelltexts von Kurswandler:
+apt-get source qt6-base=$qt_source_version (von deb.debian.org, dauerhaft auch unter
+https://snapshot.debian.org/package/qt6-base/$qt_source_version/).
+
+Neu bauen, auch mit einem geänderten Qt: auf Debian 12 (amd64) den Quelltext auspacken
+und das Skript aufrufen:
+
+    tar xzf $source_name
+    cd kurswandler-$version
+    bash scripts/windows.sh
+
+Es holt Qts Quelltext, baut daraus Qt mit den Einstellungen im Skript und damit
+kurswandler.exe (build/windows/app/kurswandler.exe). Ein geändertes Qt: die Änderung als
+Patch (diff -u, Pfade ab dem Ordner qtbase) in den Ordner scripts/windows-qt/ legen und
+dasselbe Kommando aufrufen; das Skript wendet alle Patches dort an, baut Qt neu und bindet
+kurswandler.exe damit neu.
+
+-------------------------------------------------------------------------------------------
+
+Kurswandler $version for Windows (64-bit)
+
+System requirement: Windows 10 version 1809 or later, or Windows 11, 64-bit. No
+installation: run kurswandler.exe.
+
+kurswandler.exe contains Qt $qt_version, statically linked under the GNU LGPL version 3
+(Qt-LGPL-3.0.txt, which builds on Qt-GPL-3.0.txt): the modules $qt_modules, the
+plugins $qt_plugins, and from Qt's source $qt_bundled
+(all copyrights and licences of Qt: Qt-copyright.txt). It also holds the compiler's
+runtime: libstdc++ and libgcc (GPL 3 with the GCC Runtime Library Exception,
+gcc-copyright.txt), winpthreads (MIT) and the MinGW-w64 runtime (mingw-w64-copyright.txt).
+Kurswandler itself is under the MIT licence (LICENSE.txt); its complete source, revision
+$commit, is $source_name.
+
+Qt's source is Debian's source package qt6-base $qt_source_version with Debian's patches
+and those in scripts/windows-qt/ of Kurswandler's source.
+
+To rebuild, also with a modified Qt: on Debian 12 (amd64), unpack the source and run
+"bash scripts/windows.sh" in it (the commands above). It fetches Qt's source, builds Qt
+with the script's options and kurswandler.exe with it. To relink with a modified Qt, put
+the change as a patch (diff -u, paths from the qtbase folder) into scripts/windows-qt/
+and run the same command: the script applies every patch there, rebuilds Qt and relinks
+kurswandler.exe.
+EOF2
+}
+
+# The zip: the program, the licences of everything in it, the complete source of the
+# commit it was built from (git archive: the commit's own file times, so the same commit
+# gives the same tarball) and the notice. Only from a git checkout: the source of an
+# unpacked tarball rebuilds the program, and that source is the tarball itself.
+make_zip() {
+  local dir=$win_build/$name commit
+  commit=$(git rev-parse HEAD)
+  if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+    echo "WARNING: uncommitted changes: kurswandler.exe holds them, the source in the zip ($commit) does not" >&2
+  fi
+  rm -rf "${dir:?}" "$dir.zip"
+  mkdir "$dir"
+  cp "$exe" "$dir/"
+  local licences=$qt_prefix/share/licenses/qt6-base
+  windows_text LICENSE "$dir/LICENSE.txt"
+  windows_text "$licences/LGPL-3.0-only.txt" "$dir/Qt-LGPL-3.0.txt"
+  windows_text "$licences/GPL-3.0-only.txt" "$dir/Qt-GPL-3.0.txt"
+  windows_text "$licences/copyright" "$dir/Qt-copyright.txt"
+  windows_text /usr/share/doc/mingw-w64-x86-64-dev/copyright "$dir/mingw-w64-copyright.txt"
+  windows_text /usr/share/doc/g++-mingw-w64-x86-64-posix/copyright "$dir/gcc-copyright.txt"
+  git archive --format=tar.gz --prefix="kurswandler-$version/" -o "$dir/$source_name" "$commit"
+  linked_qt
+  notice "$commit" > "$win_build/HINWEIS.txt"
+  windows_text "$win_build/HINWEIS.txt" "$dir/HINWEIS.txt"
+  (cd "$win_build" && cmake -E tar cf "$name.zip" --format=zip "$name")
+  echo "$win_build/$name.zip: $(stat -c %s "$win_build/$name.zip") bytes (the source in it: $(stat -c %s "$dir/$source_name") bytes)"
+}
+
+if git rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+  make_zip
+else
+  echo "not a git checkout: kurswandler.exe only, no zip"
+fi
 [ "$mode" = test ] || exit 0
 
 # The tests, in a throwaway Wine prefix made once before anything runs Wine (the tests'
@@ -187,8 +320,58 @@ done
 [ "$failed" -eq 0 ] || exit 1
 echo "subsystem and imports: 1 passed, 0 failed"
 
-echo "== kurswandler.exe: version block and icon"
+echo "== kurswandler.exe: version block, icon and manifest"
 bash app/tests/check_resources.sh x86_64-w64-mingw32-windres "$exe" app/tests/version-block.expected
+
+# No folder of the build machine in the program (Windows would read one as a path on the
+# current drive, where any user may create it): no absolute Unix path in its 8-bit or
+# UTF-16 strings, no name of the cache, the worktree or Qt's build folders.
+check_no_build_paths() {
+  local found
+  found=$({ strings -a "$1"; strings -a -el "$1"; } | grep -E \
+    -e '(^|[^A-Za-z0-9:./_-])/[A-Za-z0-9._-]{2,}/[A-Za-z0-9._/-]{2,}' -e 'qt_prfxpath=.|qt-build\.|\.partial' \
+    -e "$(basename "$cache")/|$(basename "$qt_prefix")|$(basename "$root")/(build|app|ui)" || true)
+  if [ -n "$found" ]; then
+    echo "FAIL: $1 holds paths of the build machine:"
+    head -n 20 <<< "$found"
+    return 1
+  fi
+  echo "no path of the build machine: 1 passed, 0 failed"
+}
+echo "== kurswandler.exe: no path of the build machine"
+check_no_build_paths "$exe"
+
+# The zip's files, their encoding and line ends, and the source in it: the commit's files
+# alone, the same tarball every time, and a source that builds the same program again
+# from an empty folder (with the cached Qt; a fresh Qt build is what the script itself does).
+check_zip() {
+  git ls-tree -r --name-only HEAD > "$work/tracked"
+  PYTHONDONTWRITEBYTECODE=1 python3 app/tests/check_windows_zip.py "$win_build/$name.zip" "$source_name" \
+    "$(git log -1 --format=%ct HEAD)" "$work/tracked"
+  git archive --format=tar.gz --prefix="kurswandler-$version/" -o "$work/again.tar.gz" HEAD
+  cmp -s "$work/again.tar.gz" "$win_build/$name/$source_name" ||
+    { echo "FAIL: git archive made a different tarball of the same commit"; return 1; }
+  echo "the source tarball is reproducible: 1 passed, 0 failed"
+}
+rebuild_from_source() {
+  local started=$SECONDS rebuilt=$work/rebuild/kurswandler-$version
+  mkdir "$work/rebuild"
+  tar xzf "$win_build/$name/$source_name" -C "$work/rebuild"
+  if ! (cd "$rebuilt" && KURSWANDLER_QT_CACHE=$cache bash scripts/windows.sh build) > "$work/rebuild.log" 2>&1; then
+    tail -n 40 "$work/rebuild.log"
+    echo "FAIL: the source in the zip does not build"
+    return 1
+  fi
+  cmp -s "$rebuilt/build/windows/app/kurswandler.exe" "$exe" ||
+    { echo "FAIL: the source in the zip builds a different kurswandler.exe"; return 1; }
+  echo "the source in the zip rebuilds the same kurswandler.exe in $((SECONDS - started)) s: 1 passed, 0 failed"
+}
+if [ -e "$win_build/$name.zip" ]; then
+  echo "== The zip: its files, the text files' encoding and line ends, the source"
+  check_zip
+  echo "== The source in the zip rebuilds kurswandler.exe"
+  rebuild_from_source
+fi
 
 echo "== Conversion core on Windows (wine64)"
 cmake -S conversion -B build/windows-conversion -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
@@ -206,4 +389,23 @@ if ! env -u DISPLAY -u WAYLAND_DISPLAY KURSWANDLER_SWEEP_STRIDE=20011 \
 fi
 
 echo "== kurswandler.exe under Wine on a real X server"
-bash app/tests/e2e_wine.sh "$exe" "$win_build/screenshot-windows.png"
+KURSWANDLER_QT_PREFIX=$qt_prefix bash app/tests/e2e_wine.sh "$exe" "$win_build/screenshot-windows.png"
+
+# Where the window cannot be made (Wine without a display), the program says so on
+# standard error and ends, as its handler of last resort does, with exit code 0.
+check_without_display() {
+  local started code=0 took
+  started=$(date +%s.%N)
+  timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY wine "$exe" > /dev/null 2> "$work/no-display.err" || code=$?
+  took=$(awk -v from="$started" -v to="$(date +%s.%N)" 'BEGIN { printf "%.1f", to - from }')
+  if [ "$code" -eq 124 ]; then
+    echo "FAIL: without a display the program still ran after 60 s"
+    return 1
+  fi
+  grep -q 'Das Fenster von Kurswandler lässt sich nicht öffnen.' "$work/no-display.err" ||
+    { cat "$work/no-display.err"; echo "FAIL: without a display the program ended without its message on standard error"; return 1; }
+  [ "$code" -eq 0 ] || { echo "FAIL: without a display the program ended with exit code $code"; return 1; }
+  echo "without a display: ended after $took s with its message: 1 passed, 0 failed"
+}
+echo "== kurswandler.exe without a display"
+check_without_display

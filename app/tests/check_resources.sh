@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Reads the Windows resources back, from the resource script compiled with a resource
 # compiler or from a finished executable: the version block must be exactly the expected
-# one, in German, with the 16-colour icon.
+# one, in German, with the 16-colour icon; the executable also carries its manifest.
 # Usage: check_resources.sh WINDRES RC_FILE ICON_DIR EXPECTED
 #        check_resources.sh WINDRES EXECUTABLE.exe EXPECTED
 set -euo pipefail
@@ -19,7 +19,7 @@ else
   "$windres" -i "$work/k.res" -O rc > "$work/back.rc"
 fi
 
-sed -n '/^1 VERSIONINFO/,$p' "$work/back.rc" > "$work/version.rc"
+sed -n '/^1 VERSIONINFO/,/^END$/p' "$work/back.rc" > "$work/version.rc"
 if ! diff -u "$expected" "$work/version.rc"; then
   echo "FAIL: the version block differs from the expected one"
   exit 1
@@ -38,5 +38,8 @@ if [ -n "${exe:-}" ]; then
   icons=$(icotool -l "$work/MAINICON.ico")
   [ "$icons" = "--icon --index=1 --width=32 --height=32 --bit-depth=4 --palette-size=16" ] ||
     { echo "FAIL: the executable's MAINICON is not one 32 x 32, 16-colour image: $icons"; exit 1; }
+  # The application manifest, as Windows reads it: resource 1 of type 24.
+  wrestool -x --raw --type=24 --name=1 "$exe" > "$work/manifest.xml"
+  PYTHONDONTWRITEBYTECODE=1 python3 "$(dirname "$0")/check_manifest.py" "$work/manifest.xml" || exit 1
 fi
 echo "version block and icon: 1 passed, 0 failed"

@@ -132,9 +132,144 @@ def click_middle(rect, origin):
     click(x + width // 2, y + height // 2)
 
 
+def words(rect, name):
+    """Every word tesseract finds in an area, in any enlargement."""
+    found = set()
+    for image, _ in grab(rect, name):
+        tsv = subprocess.run(["tesseract", image, "stdout", "--psm", "11", "tsv"], capture_output=True, text=True).stdout
+        found.update(row.split("\t")[11].strip() for row in tsv.splitlines()[1:] if len(row.split("\t")) == 12)
+    return found - {""}
+
+
+def context_menu(origin, expected, keep=None):
+    """Opens the amount field's context menu with the right button and gives the words it
+    shows once the expected ones appear (or what it shows after the wait); Escape closes it."""
+    x, y, width, height = client(EDIT, origin)
+    run("xdotool", "mousemove", "--sync", str(x + 20), str(y + height // 2), "click", "3")
+    area = (x + 20, y + height // 2, 260, 230)
+    shown = set()
+
+    def appeared():
+        shown.clear()
+        shown.update(words(area, "menu"))
+        return expected <= shown
+
+    try:
+        wait_for(appeared, f"the context menu with {sorted(expected)}", timeout=15)
+    except SystemExit as failure:
+        print(failure, flush=True)
+    if keep:
+        run("import", "-window", "root", os.path.join(work, "menu.png"))
+        run("convert", os.path.join(work, "menu.png"), "-crop", f"{area[2] + 40}x{area[3] + 40}+{x - 20}+{y - 20}",
+            "+repage", keep)
+    run("xdotool", "key", "Escape")
+    return set(shown)
+
+
+def luminance(colour):
+    def linear(channel):
+        channel /= 255
+        return channel / 12.92 if channel <= 0.03928 else ((channel + 0.055) / 1.055) ** 2.4
+    red, green, blue = colour
+    return 0.2126 * linear(red) + 0.7152 * linear(green) + 0.0722 * linear(blue)
+
+
+def contrast(first, second):
+    lighter, darker = sorted((luminance(first), luminance(second)), reverse=True)
+    return (lighter + 0.05) / (darker + 0.05)
+
+
+def colours(image, box):
+    """The colours of an area with their pixel counts, most frequent first."""
+    histogram = run("convert", image, "-crop", box, "+repage", "-format", "%c", "histogram:info:-")
+    counted = []
+    for line in histogram.splitlines():
+        count, rest = line.split(":", 1)
+        red, green, blue = (int(float(value)) for value in rest.split("(", 1)[1].split(")", 1)[0].split(",")[:3])
+        counted.append((int(count), (red, green, blue)))
+    return sorted(counted, reverse=True)
+
+
+def tooltip_contrast(origin, rect, name):
+    """Hovers over a picture until its tooltip shows, and gives the contrast of the
+    tooltip's text to its background: the background is its most frequent colour, the
+    text the colour of at least a few pixels farthest from it."""
+    left, top = origin["x"] - 20, origin["y"]
+    area = f"600x420+{left}+{top}"
+    x, y, width, height = client(rect, origin)
+    run("xdotool", "mousemove", "--sync", str(origin["x"] + 300), str(origin["y"] + 110))
+    time.sleep(1)
+    before = os.path.join(work, f"{name}-before.png")
+    run("import", "-window", "root", before)
+    run("xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2))
+    after = os.path.join(work, f"{name}-after.png")
+
+    def shown():
+        run("import", "-window", "root", after)
+        box = run("convert", before, after, "-crop", area, "+repage", "-compose", "difference", "-composite",
+                  "-colorspace", "gray", "-threshold", "0", "-format", "%@", "info:").strip()
+        tip_width, tip_height = (int(value) for value in box.split("+")[0].split("x"))
+        return box if tip_width > 40 and tip_height > 8 else None
+
+    box = wait_for(shown, f"the tooltip of {name}", timeout=15)
+    size, x_offset, y_offset = box.split("+")
+    tip_width, tip_height = (int(value) for value in size.split("x"))
+    # Inside the tooltip's border, in screen coordinates.
+    inner = f"{tip_width - 4}x{tip_height - 4}+{left + int(x_offset) + 2}+{top + int(y_offset) + 2}"
+    counted = colours(after, inner)
+    background = counted[0][1]
+    text = max((colour for count, colour in counted[1:] if count >= 8), key=lambda colour: contrast(colour, background),
+               default=background)
+    run("xdotool", "mousemove", "--sync", str(origin["x"] + 300), str(origin["y"] + 110))
+    return contrast(text, background), text, background
+
+
+def write_catalogue(path, context, translations):
+    """A Qt translation catalogue (.qm) of one context: the hash table of the source texts
+    and the messages, as Qt's lrelease writes them."""
+    def hash_of(text):
+        value = 0
+        for byte in text.encode():
+            value = ((value << 4) + byte) & 0xFFFFFFFF
+            high = value & 0xF0000000
+            if high:
+                value ^= high >> 24
+            value &= ~high & 0xFFFFFFFF
+        return value or 1
+
+    messages, hashes = b"", []
+    for source, translation in translations.items():
+        hashes.append((hash_of(source), len(messages)))
+        target = translation.encode("utf-16-be")
+        messages += (b"\x03" + len(target).to_bytes(4, "big") + target
+                     + b"\x06" + len(source.encode()).to_bytes(4, "big") + source.encode()
+                     + b"\x07" + len(context.encode()).to_bytes(4, "big") + context.encode() + b"\x01")
+    table = b"".join(h.to_bytes(4, "big") + o.to_bytes(4, "big") for h, o in sorted(hashes))
+    magic = bytes.fromhex("3cb86418caef9c95cd211cbf60a1bddd")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as catalogue:
+        catalogue.write(magic + b"\x42" + len(table).to_bytes(4, "big") + table
+                        + b"\x69" + len(messages).to_bytes(4, "big") + messages)
+
+
+# A German catalogue of Qt's texts with marker texts where the build machine's Qt had its
+# translations, as seen from drive C: (any user may create that folder there): a program
+# that looked there would show the markers.
+MARKERS = {"&Undo": "&Untergeschoben", "&Paste": "&Gepflanzt"}
+qt_prefix = os.environ.get("KURSWANDLER_QT_PREFIX", "")
+if qt_prefix:
+    drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c")
+    for planted in [qt_prefix, qt_prefix + ".partial"]:
+        write_catalogue(os.path.join(drive_c, planted.lstrip("/"), "translations", "qtbase_de.qm"), "QLineEdit", MARKERS)
+
 # German number settings for the program alone, from the locale e2e_wine.sh generated.
 environment = dict(os.environ, LOCPATH=os.path.join(work, "locale"), LANG="de_DE.UTF-8", LC_ALL="de_DE.UTF-8")
-process = subprocess.Popen(["wine", executable], env=environment, stdout=subprocess.DEVNULL,
+# Started from a folder on drive C:, as a Windows user starts it, so that a path without
+# a drive is one on C:.
+installed = os.path.join(os.environ["WINEPREFIX"], "drive_c", "Kurswandler")
+os.makedirs(installed, exist_ok=True)
+shutil.copy(executable, installed)
+process = subprocess.Popen(["wine", "kurswandler.exe"], cwd=installed, env=environment, stdout=subprocess.DEVNULL,
                            stderr=open(os.path.join(work, "wine.log"), "w"))
 try:
     # Wine's first start of a program in a new prefix takes a while on a small machine.
@@ -194,6 +329,20 @@ try:
     result = read(client(RESULT, origin), "result", digits)
     check("51,1241" in result, f'the result stays after the error (it reads {result})')
 
+    # Qt's own texts in the user's language, German here, from the catalogue compiled in,
+    # not from one planted outside the program's folder.
+    menu_picture = (screenshot[: -len(".png")] + "-contextmenu.png") if screenshot else None
+    shown = context_menu(origin, {"Rückgängig", "Einfügen"}, keep=menu_picture)
+    check({"Rückgängig", "Einfügen"} <= shown, f'the context menu reads "Rückgängig" and "Einfügen" (it shows {sorted(shown)})')
+    marker_words = {word.strip("&") for word in MARKERS.values()}
+    check(not marker_words & shown, f"the context menu shows none of the planted texts {sorted(marker_words)}")
+
+    # The pictures' tooltips are readable: at least 4.5:1 between text and background.
+    for rect, name in [((71, 168, 217, 89), "Image1"), ((71, 256, 217, 49), "Image2")]:
+        ratio, text, background = tooltip_contrast(origin, rect, name)
+        check(ratio >= 4.5, f"the tooltip of {name} has a contrast of at least 4.5:1 "
+                            f"(text {text} on {background}: {ratio:.1f}:1)")
+
     # Close the window as a person does (the window manager's Alt+F4); the process ends with 0.
     click_middle(LABEL1, origin)
     run("xdotool", "key", "alt+F4")
@@ -203,6 +352,22 @@ try:
         save_screen("not-closed")
         code = None
     check(code == 0, f"closing the window ends the process with exit code 0 (it was {code})")
+
+    # With an English UI language, Qt's texts are its own.
+    process = subprocess.Popen(["wine", executable], env=dict(os.environ, LC_ALL="C.UTF-8"),
+                               stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "wine-english.log"), "w"))
+    window = wait_for(lambda: (windows() or [None])[0], 'the window in English', timeout=120)
+    origin = geometry(window)
+    wait_for(lambda: any(reading.startswith("Hier bitte den Betrag eingeben") for reading in
+                         read(client(LABEL1, origin), "label1")), "the instruction to be drawn")
+    shown = context_menu(origin, {"Undo", "Paste"})
+    check({"Undo", "Paste"} <= shown, f'in English the context menu reads "Undo" and "Paste" (it shows {sorted(shown)})')
+    click_middle(LABEL1, origin)
+    run("xdotool", "key", "alt+F4")
+    try:
+        process.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        save_screen("english-not-closed")
 finally:
     if process.poll() is None:
         process.kill()
