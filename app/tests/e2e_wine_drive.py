@@ -132,18 +132,24 @@ def click_middle(rect, origin):
     click(x + width // 2, y + height // 2)
 
 
-def words(rect, name):
-    """Every word tesseract finds in an area, in any enlargement."""
+def words(rect, name, language):
+    """Every word tesseract finds in an area, in any enlargement, read as the language."""
     found = set()
     for image, _ in grab(rect, name):
-        tsv = subprocess.run(["tesseract", image, "stdout", "--psm", "11", "tsv"], capture_output=True, text=True).stdout
+        tsv = subprocess.run(["tesseract", image, "stdout", "--psm", "11", "-l", language, "tsv"],
+                             capture_output=True, text=True).stdout
         found.update(row.split("\t")[11].strip() for row in tsv.splitlines()[1:] if len(row.split("\t")) == 12)
     return found - {""}
 
 
-def context_menu(origin, expected, keep=None):
+def context_menu(origin, expected, language, keep=None):
     """Opens the amount field's context menu with the right button and gives the words it
-    shows once the expected ones appear (or what it shows after the wait); Escape closes it."""
+    shows once the expected ones appear (or what it shows after the wait); Escape closes it.
+    The field's text, typed and copied first, makes Undo and Paste available: tesseract
+    reads the grey of unavailable entries poorly."""
+    click_middle(EDIT, origin)
+    run("xdotool", "type", "--delay", "30", "1")
+    run("xdotool", "key", "ctrl+a", "ctrl+c")
     x, y, width, height = client(EDIT, origin)
     run("xdotool", "mousemove", "--sync", str(x + 20), str(y + height // 2), "click", "3")
     area = (x + 20, y + height // 2, 260, 230)
@@ -151,7 +157,7 @@ def context_menu(origin, expected, keep=None):
 
     def appeared():
         shown.clear()
-        shown.update(words(area, "menu"))
+        shown.update(words(area, "menu", language))
         return expected <= shown
 
     try:
@@ -198,9 +204,21 @@ def tooltip_contrast(origin, rect, name):
     area = f"600x420+{left}+{top}"
     x, y, width, height = client(rect, origin)
     run("xdotool", "mousemove", "--sync", str(origin["x"] + 300), str(origin["y"] + 110))
-    time.sleep(1)
     before = os.path.join(work, f"{name}-before.png")
-    run("import", "-window", "root", before)
+    settled = os.path.join(work, f"{name}-settled.png")
+
+    def still():
+        # The screen before the hover, once nothing on it changes any more.
+        time.sleep(0.5)
+        run("import", "-window", "root", before)
+        time.sleep(0.5)
+        run("import", "-window", "root", settled)
+        changed = subprocess.run(["compare", "-metric", "AE", before, settled, "null:"],
+                                 capture_output=True, text=True).stderr.split()
+        return changed and changed[0] == "0"
+
+    wait_for(still, "the screen to settle before the hover", timeout=15)
+    run("xdotool", "mousemove", "--sync", str(x + width // 2 - 10), str(y + height // 2 - 5))
     run("xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2))
     after = os.path.join(work, f"{name}-after.png")
 
@@ -268,7 +286,7 @@ environment = dict(os.environ, LOCPATH=os.path.join(work, "locale"), LANG="de_DE
 # a drive is one on C:.
 installed = os.path.join(os.environ["WINEPREFIX"], "drive_c", "Kurswandler")
 os.makedirs(installed, exist_ok=True)
-shutil.copy(executable, installed)
+shutil.copy(executable, os.path.join(installed, "kurswandler.exe"))
 process = subprocess.Popen(["wine", "kurswandler.exe"], cwd=installed, env=environment, stdout=subprocess.DEVNULL,
                            stderr=open(os.path.join(work, "wine.log"), "w"))
 try:
@@ -329,19 +347,20 @@ try:
     result = read(client(RESULT, origin), "result", digits)
     check("51,1241" in result, f'the result stays after the error (it reads {result})')
 
-    # Qt's own texts in the user's language, German here, from the catalogue compiled in,
-    # not from one planted outside the program's folder.
-    menu_picture = (screenshot[: -len(".png")] + "-contextmenu.png") if screenshot else None
-    shown = context_menu(origin, {"Rückgängig", "Einfügen"}, keep=menu_picture)
-    check({"Rückgängig", "Einfügen"} <= shown, f'the context menu reads "Rückgängig" and "Einfügen" (it shows {sorted(shown)})')
-    marker_words = {word.strip("&") for word in MARKERS.values()}
-    check(not marker_words & shown, f"the context menu shows none of the planted texts {sorted(marker_words)}")
-
     # The pictures' tooltips are readable: at least 4.5:1 between text and background.
     for rect, name in [((71, 168, 217, 89), "Image1"), ((71, 256, 217, 49), "Image2")]:
         ratio, text, background = tooltip_contrast(origin, rect, name)
+        print(f"the tooltip of {name}: text {text} on {background}, {ratio:.1f}:1", flush=True)
         check(ratio >= 4.5, f"the tooltip of {name} has a contrast of at least 4.5:1 "
                             f"(text {text} on {background}: {ratio:.1f}:1)")
+
+    # Qt's own texts in the user's language, German here, from the catalogue compiled in,
+    # not from one planted outside the program's folder.
+    menu_picture = (screenshot[: -len(".png")] + "-contextmenu.png") if screenshot else None
+    shown = context_menu(origin, {"Rückgängig", "Einfügen"}, "deu", keep=menu_picture)
+    check({"Rückgängig", "Einfügen"} <= shown, f'the context menu reads "Rückgängig" and "Einfügen" (it shows {sorted(shown)})')
+    marker_words = {word.strip("&") for word in MARKERS.values()}
+    check(not marker_words & shown, f"the context menu shows none of the planted texts {sorted(marker_words)}")
 
     # Close the window as a person does (the window manager's Alt+F4); the process ends with 0.
     click_middle(LABEL1, origin)
@@ -360,7 +379,7 @@ try:
     origin = geometry(window)
     wait_for(lambda: any(reading.startswith("Hier bitte den Betrag eingeben") for reading in
                          read(client(LABEL1, origin), "label1")), "the instruction to be drawn")
-    shown = context_menu(origin, {"Undo", "Paste"})
+    shown = context_menu(origin, {"Undo", "Paste"}, "eng")
     check({"Undo", "Paste"} <= shown, f'in English the context menu reads "Undo" and "Paste" (it shows {sorted(shown)})')
     click_middle(LABEL1, origin)
     run("xdotool", "key", "alt+F4")
