@@ -24,6 +24,7 @@ if [ "$profile" = test ]; then
     sway wtype grim                                  # the Wayland test: compositor, keys, screenshot
     desktop-file-utils appstream                     # validating the desktop files
     lintian groff man-db pkg-config                  # the Debian packages, the library's users
+    qt6ct qt6-gtk-platformtheme                      # the list under the desktop's dark schemes
   )
 fi
 if [ "$profile" = windows ]; then

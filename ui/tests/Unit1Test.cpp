@@ -131,13 +131,17 @@ QPalette DarkScheme() {
   return dark;
 }
 
-// Sets the desktop's scheme for the application while it lives.
+// Sets the desktop's scheme for the application while it lives. Where a platform theme
+// already gives a dark one (run under qt6ct with a dark colour scheme), that one stays: a
+// theme hands lists and menus palettes of their own, which an application palette replaces.
 class SchemeForTheApplication {
  public:
   explicit SchemeForTheApplication(const QPalette& scheme) : saved_(QApplication::palette()) {
-    QApplication::setPalette(scheme);
+    if (saved_.color(QPalette::Window).lightness() >= 128) QApplication::setPalette(scheme);
   }
-  ~SchemeForTheApplication() { QApplication::setPalette(saved_); }
+  ~SchemeForTheApplication() {
+    if (saved_.color(QPalette::Window).lightness() >= 128) QApplication::setPalette(saved_);
+  }
   SchemeForTheApplication(const SchemeForTheApplication&) = delete;
   SchemeForTheApplication& operator=(const SchemeForTheApplication&) = delete;
 
@@ -669,7 +673,8 @@ class Unit1Test : public QObject {
   void readableInADarkScheme_data() {
     QTest::addColumn<QString>("part");
     for (const char* part : {"Label1", "Label2", "Label3", "Edit1", "Edit1 selected", "ComboBox1", "Button1",
-                             "list entry", "list entry highlighted", "error box"}) {
+                             "list entry", "list entry highlighted", "list entry under the mouse", "list scroll bar",
+                             "error box"}) {
       QTest::newRow(part) << part;
     }
   }
@@ -701,8 +706,21 @@ class Unit1Test : public QObject {
       QAbstractItemView* list = window_->ComboBox1->view();
       QVERIFY(QTest::qWaitForWindowExposed(list->window()));
       list->setCurrentIndex(list->model()->index(1, 0));
-      const int row = part.endsWith("highlighted") ? 1 : 2;
+      int row = part.endsWith("highlighted") ? 1 : 2;
+      if (part.endsWith("mouse")) {
+        row = 3;
+        QTest::mouseMove(list->viewport(), list->visualRect(list->model()->index(row, 0)).center());
+        QCOMPARE(list->currentIndex().row(), row);
+      }
       picture = list->viewport()->grab(list->visualRect(list->model()->index(row, 0))).toImage();
+      window_->ComboBox1->hidePopup();
+    } else if (part == "list scroll bar") {
+      // The arrow on its button against the button's face.
+      window_->ComboBox1->showPopup();
+      QScrollBar* bar = window_->ComboBox1->view()->verticalScrollBar();
+      QVERIFY(QTest::qWaitForWindowExposed(bar->window()));
+      QVERIFY(bar->isVisible());
+      picture = bar->grab(QRect(0, 0, bar->width(), bar->width())).toImage();
       window_->ComboBox1->hidePopup();
     } else if (part == "error box") {
       MessageBoxAnswerer answerer([&picture](QMessageBox* box) {
@@ -716,6 +734,15 @@ class Unit1Test : public QObject {
     }
     QVERIFY(!picture.isNull());
     const Drawn drawn = DrawnColours(picture);
+    // The list is the window's, in the window's colours, not in the desktop's (the style
+    // shades a highlight a little).
+    if (part.startsWith("list entry")) {
+      const QColor pinned = window_->palette().color(part == "list entry" ? QPalette::Base : QPalette::Highlight);
+      const int apart = std::max({std::abs(drawn.background.red() - pinned.red()),
+                                  std::abs(drawn.background.green() - pinned.green()),
+                                  std::abs(drawn.background.blue() - pinned.blue())});
+      QVERIFY2(apart <= 8, qPrintable(drawn.background.name() + " behind the entry, not " + pinned.name()));
+    }
     QVERIFY2(drawn.contrast >= 4.5, qPrintable(QString("%1 on %2: %3 : 1")
                                                    .arg(drawn.text.name(), drawn.background.name())
                                                    .arg(drawn.contrast, 0, 'f', 2)));
