@@ -25,6 +25,7 @@ if [ "$profile" = test ]; then
     desktop-file-utils appstream                     # validating the desktop files
     lintian groff man-db pkg-config                  # the Debian packages, the library's users
     qt6ct qt6-gtk-platformtheme                      # the list under the desktop's dark schemes
+    openbox locales                                  # the list's keys; a generated Arabic locale
   )
 fi
 if [ "$profile" = windows ]; then

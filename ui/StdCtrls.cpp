@@ -185,11 +185,6 @@ void TComboBox::showPopup() {
   if (currentIndex() < 0) view()->setCurrentIndex(QModelIndex());
 }
 
-void TComboBox::changeEvent(QEvent* event) {
-  QComboBox::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange) ListTakesTheColours();
-}
-
 // The list lives in a window of its own. A list created while the form's content was still
 // a window of its own too (as the layout builds it, before the scroll box takes it) keeps
 // the palette the desktop's theme gives lists, whatever colours the form pins later; every

@@ -70,7 +70,6 @@ class TComboBox : public QComboBox {
   void showPopup() override;
 
  protected:
-  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
