@@ -2,7 +2,7 @@
 // with its own German message.
 #include "CommandLine.h"
 
-#include <kurswandler/AmountConversion.h>
+#include <kurswandler/ConversionTable.h>
 
 namespace kurswandler::cli {
 namespace {
@@ -79,11 +79,6 @@ Request ParseCommandLine(int argc, const char* const* argv) {
         separator = argv[++i];
       } else {
         separator = argument.substr(separatorOption.size() + 1);
-      }
-      if (!IsUsableSeparator(separator)) {
-        return Quoted("Das Dezimaltrennzeichen ", separator,
-                      " ist nicht verwendbar: es darf nicht leer sein und keine Ziffer, kein Vorzeichen, "
-                      "kein Leerzeichen und keinen Zeilenwechsel enthalten.");
       }
       conversion.separator = std::string(separator);
     } else {

@@ -20,7 +20,8 @@ struct ShowVersion {};
 struct Conversion {
   const ConversionRow* row = nullptr;
   bool withUnit = false;
-  // Nothing when no --separator was given: the locale's separator holds then.
+  // Nothing when no --separator was given: the locale's separator holds then. Not yet
+  // checked, as the locale's is not either.
   std::optional<std::string> separator;
   // With none, the amounts come from standard input, one per line.
   std::vector<std::string_view> amounts;

@@ -3,10 +3,10 @@
 #include "StandardStreams.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #ifdef _WIN32
-#include <cstdio>
 #include <fcntl.h>
 #include <io.h>
 #else
@@ -25,7 +25,9 @@ long WriteSome(int descriptor, const char* data, std::size_t size) {
   return _write(descriptor, data, static_cast<unsigned>(size));
 }
 #else
-long ReadSome(int descriptor, char* data, std::size_t size) { return static_cast<long>(read(descriptor, data, size)); }
+long ReadSome(int descriptor, char* data, std::size_t size) {
+  return static_cast<long>(read(descriptor, data, size));
+}
 long WriteSome(int descriptor, const char* data, std::size_t size) {
   return static_cast<long>(write(descriptor, data, size));
 }
@@ -52,7 +54,8 @@ Output::Output(int descriptor) : descriptor_(descriptor) { buffer_.reserve(2 * F
 void Output::Flush() {
   if (buffer_.empty()) return;
   if (!WriteAll(descriptor_, buffer_)) {
-    throw StreamError{std::string("Die Standardausgabe laesst sich nicht schreiben: ") + std::strerror(errno)};
+    throw StreamError{std::string("Die Standardausgabe laesst sich nicht schreiben: ") +
+                      std::strerror(errno)};
   }
   buffer_.clear();
 }

@@ -1,12 +1,12 @@
 // kurswandler-cli: converts amounts, given as arguments or one per line on standard
 // input, in the direction that a pair of currency codes picks; one output line each.
-#include <kurswandler/AmountConversion.h>
-#include <kurswandler/Version.h>
-
 #include <clocale>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include <kurswandler/AmountConversion.h>
+#include <kurswandler/Version.h>
 
 #include "CommandLine.h"
 #include "StandardStreams.h"
@@ -24,6 +24,16 @@ std::string LocaleSeparator() {
   std::setlocale(LC_ALL, "");
   const char* point = std::localeconv()->decimal_point;
   return point != nullptr ? point : ".";
+}
+
+// The library's own words for a separator it refuses, which quote the separator safely.
+std::string SeparatorRefusal(std::string_view separator) {
+  try {
+    static_cast<void>(CurrToStr(Currency{}, separator));
+  } catch (const Exception& error) {
+    return error.what();
+  }
+  return {};
 }
 
 int ReportUsageError(std::string_view message) {
@@ -97,9 +107,10 @@ int Run(int argc, const char* const* argv) {
   } else {
     const Conversion& conversion = std::get<Conversion>(request);
     const std::string separator = conversion.separator.value_or(localeSeparator);
-    if (!conversion.separator && !IsUsableSeparator(separator)) {
-      return ReportUsageError("Das Dezimaltrennzeichen der Locale ('" + separator +
-                              "') ist nicht verwendbar; --separator=SEP waehlt ein anderes.");
+    if (!IsUsableSeparator(separator)) {
+      return ReportUsageError(
+          SeparatorRefusal(separator) +
+          (conversion.separator ? "" : " Es ist das der Locale; --separator=SEP waehlt ein anderes."));
     }
     Converter converter(conversion, separator, output);
     int status = ExitConverted;
@@ -127,6 +138,13 @@ int main(int argc, char** argv) {
     return Run(argc, argv);
   } catch (const StreamError& error) {
     WriteError(std::string(ProgramName) + ": " + error.message + "\n");
-    return 1;
+    return ExitFailed;
+  } catch (const std::exception& error) {
+    // Out of memory, for a line longer than the memory holds: a failure, said as one.
+    WriteError(ProgramName);
+    WriteError(": ");
+    WriteError(error.what());
+    WriteError("\n");
+    return ExitFailed;
   }
 }

@@ -2,8 +2,6 @@
 // in a loop, in one process, without reading or writing anything while it runs.
 //   cli_conversion_loop write COUNT FILE   writes COUNT amounts, one per line (fixed seed)
 //   cli_conversion_loop run FILE           converts FILE's lines DM to euro, prints seconds
-#include <kurswandler/AmountConversion.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +9,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <kurswandler/AmountConversion.h>
 
 namespace {
 

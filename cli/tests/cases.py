@@ -21,9 +21,6 @@ def usage(message):
 
 
 MEGABYTE = 1 << 20
-UNUSABLE_SEPARATOR = (" ist nicht verwendbar: es darf nicht leer sein und keine Ziffer, kein Vorzeichen, "
-                      "kein Leerzeichen und keinen Zeilenwechsel enthalten.")
-
 # name, locale (C for none), arguments, standard input (None: an empty one), and what is
 # expected: standard output, standard error, exit status.
 CASES = [
@@ -110,9 +107,10 @@ CASES = [
 ]
 # Every separator the library cannot tell from an amount's own characters.
 for separator, label in [("", "empty"), ("0", "a digit"), ("1,", "holding a digit"), ("-", "a sign"),
-                         ("+", "a plus sign"), (" ", "a blank"), ("\t", "a tab"), ("\n", "a line break")]:
+                         ("+", "a plus sign"), (" ", "a blank"), ("\t", "a tab"), ("\n", "a line break"),
+                         ("\u00a0", "a no-break space")]:
     CASES.append(("an unusable separator: " + label, "de_DE", ["--separator=" + separator, "DEM", "EUR", "1"],
-                  None, usage("Das Dezimaltrennzeichen '" + separator + "'" + UNUSABLE_SEPARATOR)))
+                  "1\n", usage("Das Dezimaltrennzeichen '" + separator + "' ist nicht verwendbar.")))
 
 
 def generate_locales(directory):
