@@ -164,6 +164,7 @@ constexpr std::optional<DecimalNumber> ScanDecimal(std::string_view text, std::s
 // of the fraction. Zeros at the end of the fraction change no value, so a spreadsheet's
 // "1,50000000000000000000" has two significant digits and reads as fast as "1,5".
 struct SignificantDigits {
+  std::string_view text;             // all digits and the separator: what may be read around the two below
   std::string_view whole;            // integer digits from the first non-zero one
   std::string_view fraction;         // fraction digits up to the last non-zero one
   std::int64_t exponent = 0;         // the value: all these digits as one integer, times 10^exponent
@@ -192,6 +193,7 @@ constexpr std::size_t SkipZeros(std::string_view digits) {
 
 constexpr SignificantDigits FindSignificantDigits(const DecimalNumber& number) {
   SignificantDigits digits;
+  digits.text = number.digitsText;
   digits.whole = number.digitsText.substr(0, static_cast<std::size_t>(number.integerDigits));
   digits.fraction =
       number.digitsText.substr(number.digitsText.size() - static_cast<std::size_t>(number.fractionDigits));
@@ -220,22 +222,37 @@ constexpr SignificantDigits FindSignificantDigits(const DecimalNumber& number) {
   return digits;
 }
 
-// A run of digits added to `value`, eight at a time where it can.
-constexpr std::uint64_t ReadDigits(std::string_view run, std::uint64_t value = 0) {
-  for (; run.size() >= 8; run.remove_prefix(8))
-    value = value * 100'000'000 + ParseEight(LoadEight(run.data()));
-  for (const char c : run) value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  return value;
+// `count` digits of `text` from `at` added to `value`: eight at a time, and the rest in one
+// step from a word around them, the one that starts there or, near the text's end, the one
+// that ends with them. Only a text of fewer than eight bytes is read digit by digit.
+constexpr std::uint64_t ReadDigits(std::string_view text, std::size_t at, std::size_t count,
+                                   std::uint64_t value) {
+  for (; count >= 8; at += 8, count -= 8)
+    value = value * 100'000'000 + ParseEight(LoadEight(text.data() + at));
+  if (count == 0) return value;
+  std::uint64_t eight = 0;
+  if (text.size() - at >= 8) {
+    eight = LoadEight(text.data() + at);
+  } else if (at + count >= 8) {
+    eight = LoadEight(text.data() + at + count - 8) >> (8 * (8 - count));
+  } else {
+    for (; count > 0; ++at, --count) value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
+    return value;
+  }
+  return value * PowersOfTenSmall[count] + ParseLeading(eight, static_cast<int>(count));
 }
 
 // `count` significant digits from the `from`-th on (at most 19), as one integer.
 constexpr std::uint64_t DigitsValue(const SignificantDigits& digits, std::size_t from, std::size_t count) {
+  const auto offset = [&digits](std::string_view part) {
+    return static_cast<std::size_t>(part.data() - digits.text.data());
+  };
   const std::size_t wholeSize = digits.whole.size();
   const std::size_t start = std::min(from, wholeSize);
   const std::size_t inWhole = std::min(count, wholeSize - start);
-  const std::uint64_t value = ReadDigits(digits.whole.substr(start, inWhole));
+  const std::uint64_t value = ReadDigits(digits.text, offset(digits.whole) + start, inWhole, 0);
   if (inWhole == count) return value;
-  return ReadDigits(digits.fraction.substr(start + inWhole - wholeSize + (from - start), count - inWhole),
+  return ReadDigits(digits.text, offset(digits.fraction) + from + inWhole - wholeSize, count - inWhole,
                     value);
 }
 
