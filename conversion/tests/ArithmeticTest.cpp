@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "AmountConversion.h"
+#include <kurswandler/AmountConversion.h>
+
 #include "DecimalDigits.h"
 #include "DecimalReader.h"
 #include "ExtendedNumber.h"
