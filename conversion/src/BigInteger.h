@@ -58,14 +58,18 @@ class BigInteger {
     size_ = size;
   }
 
-  // Divides in place, one limb a step; for the tables, which are computed while compiling.
-  constexpr void DivideSmall(std::uint64_t divisor) {
+  // Divides in place by a divisor below 2^32, half a limb a step: the remainder before each
+  // half is below the divisor, so the partial dividend fits in 64 bits. For the tables,
+  // which are computed while compiling.
+  constexpr void DivideSmall(std::uint32_t divisor) {
     std::uint64_t remainder = 0;
     for (int i = size_ - 1; i >= 0; --i) {
       const auto at = static_cast<std::size_t>(i);
-      const NarrowQuotient step = DivideNarrow(Uint128{remainder, limbs_[at]}, divisor);
-      limbs_[at] = step.quotient;
-      remainder = step.remainder;
+      const std::uint64_t high = (remainder << 32) | (limbs_[at] >> 32);
+      remainder = high % divisor;
+      const std::uint64_t low = (remainder << 32) | (limbs_[at] & 0xFFFFFFFFU);
+      remainder = low % divisor;
+      limbs_[at] = ((high / divisor) << 32) | (low / divisor);
     }
     while (size_ > 0 && limbs_[static_cast<std::size_t>(size_ - 1)] == 0) --size_;
   }

@@ -354,7 +354,10 @@ inline constexpr std::array<PowerOfTen, LargestPowerOfTen - SmallestPowerOfTen +
       const int length = PowerOfFiveBig(-p).BitLength();
       BigInteger quotient(MakeUint128(1));
       quotient.ShiftLeft(length + 127);
-      for (int k = 0; k < -p; ++k) quotient.DivideSmall(5);  // floor(floor(x / a) / b) = floor(x / ab)
+      // floor(floor(x / a) / b) = floor(x / ab): by 5^13 (below 2^32) while it goes.
+      int fives = -p;
+      for (; fives >= 13; fives -= 13) quotient.DivideSmall(1220703125U);
+      for (; fives > 0; --fives) quotient.DivideSmall(5);
       power = {quotient.Low128(), p - length - 127, false};
     }
   }
