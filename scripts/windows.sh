@@ -210,3 +210,6 @@ fi
 
 echo "== kurswandler.exe under Wine on a real X server"
 bash app/tests/e2e_wine.sh "$exe" "$win_build/screenshot-windows.png"
+
+echo "== The installer under Wine's msiexec: install, upgrade, refused downgrade, uninstall"
+bash app/tests/msi_wine.sh "$win_build" "$win_build/$name" "$win_build/$name.msi" "$win_build/screenshot-msi.png"
