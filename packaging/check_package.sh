@@ -89,7 +89,7 @@ cmake -S conversion -B "$core" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTA
 cmake --build "$core" --target conversion >/dev/null
 rm -rf "$stage/core" && DESTDIR=$root/$stage/core cmake --install "$core" >/dev/null
 list_files() { (cd "$1" && find . -type f ! -path './usr/share/doc/*' ! -path './usr/share/lintian/*' | sort); }
-expected_headers=$(cd conversion/include && find . -name '*.h' | sed 's#^\.#./usr/include/kurswandler#' | sort)
+expected_headers=$(cd conversion/include && find . -name '*.h' | sed 's#^\.#./usr/include#' | sort)
 library_files=$(list_files "$stage/library")
 if [ "$library_files" = "$(list_files "$stage/core")" ] &&
    [ "$(grep '^./usr/include/' <<<"$library_files")" = "$expected_headers" ] &&

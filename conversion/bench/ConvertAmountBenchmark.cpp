@@ -20,7 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "AmountConversion.h"
+#include <kurswandler/AmountConversion.h>
+
+#include "ConversionDetail.h"
 
 // The straightforward version needs the x87 format to compute the same results.
 #if LDBL_MANT_DIG == 64 && defined(__GLIBC__)
@@ -61,7 +63,8 @@ std::optional<kurswandler::ConversionResult> Straightforward(int position, std::
   char* end = nullptr;
   const long double read = strtold_l(dotted.c_str(), &end, CLocale());
   if (end == dotted.c_str() || *end != '\0')
-    throw kurswandler::Exception("'" + std::string(amountText) + "' ist kein gueltiger Betrag.");
+    throw kurswandler::Exception(kurswandler::ErrorKind::UnreadableAmount,
+                                 "'" + std::string(amountText) + "' ist kein gueltiger Betrag.");
   const volatile float amount = static_cast<float>(read);
   const kurswandler::ConversionRow* row = kurswandler::FindRow(position);
   if (row == nullptr) return std::nullopt;

@@ -8,7 +8,8 @@
 #include <random>
 #include <string>
 
-#include "AmountConversion.h"
+#include <kurswandler/AmountConversion.h>
+
 #include "DecimalDigits.h"
 #include "DecimalReader.h"
 #include "ExtendedNumber.h"

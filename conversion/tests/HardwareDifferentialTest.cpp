@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "AmountConversion.h"
-#include "ConversionTable.h"
+#include <kurswandler/AmountConversion.h>
+#include <kurswandler/ConversionTable.h>
+
+#include "ConversionDetail.h"
 #include "DecimalDigits.h"
 #include "DecimalReader.h"
 #include "X87Reference.h"

@@ -25,7 +25,8 @@
 #include <functional>
 #include <memory>
 
-#include "ConversionTable.h"
+#include <kurswandler/ConversionTable.h>
+
 #include "Forms.h"
 #include "Unit1.h"
 
