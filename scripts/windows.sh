@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows program: a static Qt for x86_64-w64-mingw32 from Debian's own
-# qt6-base source package (once, into a cache outside the tree), then kurswandler.exe and
-# kurswandler-1.0.0.0-win64.zip from the same CMake project.
+# qt6-base source package (once, into a cache outside the tree), then kurswandler.exe,
+# kurswandler-1.0.0.0-win64.zip and the installer kurswandler-1.0.0.0-win64.msi from the same
+# CMake project.
 # Usage: windows.sh [build|test|qt]   (test also runs the Windows tests under Wine; qt
 # builds only the static Qt)
 # KURSWANDLER_QT_CACHE moves the cache (default: $XDG_CACHE_HOME/kurswandler, else
@@ -157,8 +158,10 @@ exe=$win_build/app/kurswandler.exe
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt")
 name=kurswandler-$version-win64
 source_name=kurswandler-$version-src.tar.gz
+cli_exe=$win_build/cli/kurswandler-cli.exe
 echo "kurswandler.exe: $(stat -c %s "$exe") bytes"
 echo "imports: $(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr '\n' ' ')"
+echo "kurswandler-cli.exe: $(stat -c %s "$cli_exe") bytes"
 
 # What of Qt the link put into the executable, from its link line: the modules, the
 # plugins (type/name) and the third-party libraries from Qt's source.
@@ -193,6 +196,8 @@ braucht keine Installation: kurswandler.exe starten.
 
 Inhalt
   kurswandler.exe             das Programm; es braucht keine DLL außer denen von Windows
+  kurswandler-cli.exe         rechnet in der Eingabeaufforderung um ("kurswandler-cli --help");
+                              es enthält kein Qt
   LICENSE.txt                 die Lizenz von Kurswandler (MIT)
   $source_name  der vollständige Quelltext von Kurswandler, Stand $commit
   Qt-LGPL-3.0.txt             die Lizenz, unter der Qt gebunden ist (GNU LGPL, Version 3),
@@ -268,7 +273,7 @@ make_zip() {
   fi
   rm -rf "${dir:?}" "$dir.zip"
   mkdir "$dir"
-  cp "$exe" "$dir/"
+  cp "$exe" "$cli_exe" "$dir/"
   local licences=$qt_prefix/share/licenses/qt6-base
   windows_text LICENSE "$dir/LICENSE.txt"
   windows_text "$licences/LGPL-3.0-only.txt" "$dir/Qt-LGPL-3.0.txt"
@@ -286,8 +291,10 @@ make_zip() {
 
 if git rev-parse --is-inside-work-tree > /dev/null 2>&1; then
   make_zip
+  # The installer, per user, with the same files as the zip.
+  bash packaging/windows/build_msi.sh "$win_build" "$win_build/$name" "$win_build/$name.msi"
 else
-  echo "not a git checkout: kurswandler.exe only, no zip"
+  echo "not a git checkout: the programs only, no zip and no installer"
 fi
 [ "$mode" = test ] || exit 0
 
@@ -388,6 +395,9 @@ if ! env -u DISPLAY -u WAYLAND_DISPLAY KURSWANDLER_SWEEP_STRIDE=20011 \
     ctest --test-dir build/windows-conversion --output-on-failure --rerun-failed
 fi
 
+echo "== kurswandler-cli.exe: a console program, and a few lines through it under Wine"
+bash cli/tests/wine_smoke.sh "$cli_exe"
+
 echo "== kurswandler.exe under Wine on a real X server"
 KURSWANDLER_QT_PREFIX=$qt_prefix bash app/tests/e2e_wine.sh "$exe" "$win_build/screenshot-windows.png"
 
@@ -409,3 +419,8 @@ check_without_display() {
 }
 echo "== kurswandler.exe without a display"
 check_without_display
+
+if [ -e "$win_build/$name.msi" ]; then
+  echo "== The installer under Wine's msiexec: install, upgrade, refused downgrade, uninstall"
+  bash app/tests/msi_wine.sh "$win_build" "$win_build/$name" "$win_build/$name.msi" "$win_build/screenshot-msi.png"
+fi
