@@ -62,6 +62,34 @@ def own_selection(text):
     return owner
 
 
+def active_window():
+    value = run("xprop", "-root", "_NET_ACTIVE_WINDOW")
+    return int(value.split("#", 1)[1].split(",")[0], 0) if "#" in value else None
+
+
+def frame(window):
+    """The window's outer rectangle: its client's absolute place and size, with the frame
+    the window manager puts round it."""
+    info = dict(line.strip().split(":", 1) for line in run("xwininfo", "-id", window).splitlines() if ":" in line)
+    left, right, top, bottom = (int(part) for part in xprop(window, "_NET_FRAME_EXTENTS").split("=", 1)[1].split(","))
+    x, y = int(info["Absolute upper-left X"]) - left, int(info["Absolute upper-left Y"]) - top
+    return x, y, int(info["Width"]) + left + right, int(info["Height"]) + top + bottom
+
+
+def check_error_box(window, box):
+    """The error box is a dialog of the window: transient for it, so that a task bar shows
+    one entry for both, modal, centred over it, and offered neither minimise nor maximise."""
+    transient = xprop(box, "WM_TRANSIENT_FOR")
+    check("#" in transient and int(transient.split("#", 1)[1], 0) == int(window),
+          f"the error box is transient for the window ({transient.strip()})")
+    actions = xprop(box, "_NET_WM_ALLOWED_ACTIONS")
+    check("MAXIMIZE" not in actions and "MINIMIZE" not in actions,
+          f"the error box can be neither minimised nor maximised ({actions.strip()})")
+    (x, y, width, height), (bx, by, bwidth, bheight) = frame(window), frame(box)
+    offset = (bx + bwidth / 2 - (x + width / 2), by + bheight / 2 - (y + height / 2))
+    check(max(abs(offset[0]), abs(offset[1])) <= 3, f"the error box opens centred over the window (off by {offset})")
+
+
 def check_task_bar(when):
     texts = task_bar_texts()
     for client, text in texts.items():
@@ -125,13 +153,24 @@ try:
     run("xdotool", "key", "ctrl+a", "BackSpace")
     run("xdotool", "type", "--delay", "20", "abc")
     click(button)
-    boxes = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^Kurswandler$").split()
-    check(len(boxes) == 2, "an error box titled \"Kurswandler\" opens beside the window")
+    boxes = [box for box in run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^Kurswandler$").split()
+             if int(box) != int(window)]
+    check(len(boxes) == 1, "an error box titled \"Kurswandler\" opens beside the window")
     ok = wait_for(lambda: (lambda b: b if showing(b) else None)(find("push button", "OK")), "the OK button")
-    check(len(check_task_bar("with the error box")) == 2, "the window and its error box are on the task bar")
+    if boxes:
+        check_error_box(window, boxes[0])
+    # Modal: a click into the window while the box is open does not reach it.
+    click(find("text", "Betrag"))
+    time.sleep(0.3)
+    check(not find("text", "Betrag").getState().contains(pyatspi.STATE_FOCUSED) and showing(find("push button", "OK")),
+          "the window takes no click while the error box is open")
+    check(len(check_task_bar("with the error box")) == 2, "the client list holds the window and its error box")
     click(ok)
     wait_for(lambda: len(run("xdotool", "search", "--onlyvisible", "--name", "^Kurswandler$").split()) == 1 or None,
              "the error box to close")
+    active = wait_for(lambda: (lambda found: found if found == int(window) else None)(active_window()),
+                      "the window to take the focus back", timeout=5)
+    check(active == int(window), "the window has the focus again once the box is closed")
     check(text_of(result) == "51,1241", "the result stays after the error")
 
     # A spreadsheet cell in the X selection, pasted with the middle button: the field keeps its first line.
@@ -150,9 +189,12 @@ try:
     click(button)
     wait_for(lambda: text_of(result) == "51,1292" or None, "the pasted amount's result", timeout=5)
 
-    # Close the window as a person does (the window manager's Alt+F4); the process ends with 0.
-    click(find("label", "Hier bitte den Betrag eingeben (z.B. 99,99) :  "))
-    run("xdotool", "key", "alt+F4")
+    # Close the window as a person does, with the close button of the title bar (jwm's is
+    # the rightmost, as high as the title bar is thick); the process ends with 0.
+    x, y, width, _ = frame(window)
+    left, right, top, _ = (int(part) for part in xprop(window, "_NET_FRAME_EXTENTS").split("=", 1)[1].split(","))
+    run("xdotool", "mousemove", "--sync", str(x + width - right - (top - right) // 2),
+        str(y + right + (top - right) // 2), "click", "1")
     code = process.wait(timeout=20)
     check(code == 0, f"closing the window ends the process with exit code 0 (it was {code})")
 finally:
