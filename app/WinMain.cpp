@@ -4,7 +4,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include "AmountConversion.h"
+#include <kurswandler/AmountConversion.h>
+
 #include "Forms.h"
 #include "Unit1.h"
 

@@ -7,7 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "AmountConversion.h"
+#include <kurswandler/AmountConversion.h>
+
 #include "Forms.h"
 
 namespace kurswandler {

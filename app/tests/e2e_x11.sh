@@ -2,6 +2,7 @@
 # Runs the real executable on a real X server (Xvfb) under a window manager that honours
 # window hints (jwm), with the accessibility bus that screen readers use, and drives it
 # with real input events only. Usage: e2e_x11.sh EXECUTABLE [SCREENSHOT.png]
+# E2E_DRIVER names another driver (given the same two arguments), E2E_WM another window manager.
 set -euo pipefail
 executable=$1
 screenshot=${2:-}
@@ -19,7 +20,7 @@ cleanup() {
 trap cleanup EXIT
 
 source "$here/x11_session.sh"
-start_x11_session "$work"
+start_x11_session "$work" "${E2E_WM:-jwm}"
 
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -29,4 +30,4 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 export PYTHONDONTWRITEBYTECODE=1
 dbus-run-session -- bash -c '
   /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-  exec "$0" "$@"' "$python" "$here/e2e_drive.py" "$executable" "$screenshot"
+  exec "$0" "$@"' "$python" "$here/${E2E_DRIVER:-e2e_drive.py}" "$executable" "$screenshot"

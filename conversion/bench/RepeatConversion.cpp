@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "AmountConversion.h"
+#include <kurswandler/AmountConversion.h>
 
 int main(int argc, char** argv) {
   if (argc != 4) {

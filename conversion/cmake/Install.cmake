@@ -7,9 +7,9 @@ include(CMakePackageConfigHelpers)
 set(CONVERSION_INSTALL_COMPONENT libkurswandler-conversion-dev CACHE STRING
   "Install component of the library, its headers and its CMake and pkg-config files")
 set(conversionCMakeDir ${CMAKE_INSTALL_LIBDIR}/cmake/KurswandlerConversion)
-# The headers stay together in include/kurswandler, which keeps their generic names
-# (BigInteger.h) out of the include root; they include each other with quotes.
-set(conversionIncludeDir ${CMAKE_INSTALL_INCLUDEDIR}/kurswandler)
+# The public headers go to include/kurswandler; users name that directory in their
+# #include lines, and only include/ itself is on their path.
+set(conversionIncludeDir ${CMAKE_INSTALL_INCLUDEDIR})
 
 set_target_properties(conversion PROPERTIES EXPORT_NAME conversion)
 install(TARGETS conversion EXPORT KurswandlerConversionTargets

@@ -9,8 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include <kurswandler/AmountConversion.h>
+
 #include "../tests/Utf8Check.h"
-#include "AmountConversion.h"
+#include "ConversionDetail.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // The steps of one conversion: read, narrow to single, multiply and round twice, scale,
 // round to the fixed-point count, render.
-#include "AmountConversion.h"
-
 #include <array>
 #include <bit>
 #include <cstring>
 #include <string>
 
+#include <kurswandler/AmountConversion.h>
+
+#include "ConversionDetail.h"
 #include "DecimalReader.h"
 #include "WideInteger.h"
 
@@ -67,16 +68,32 @@ std::string QuoteAmount(std::string_view text) {
 }
 
 [[noreturn]] void ThrowUnreadable(std::string_view text) {
-  throw Exception(QuoteAmount(text) + " ist kein gueltiger Betrag.");
+  throw Exception(ErrorKind::UnreadableAmount, QuoteAmount(text) + " ist kein gueltiger Betrag.");
 }
 
 [[noreturn]] void ThrowAmountTooLarge(std::string_view text) {
-  throw Exception("Der Betrag " + QuoteAmount(text) + " ist zu gross fuer die Umrechnung.");
+  throw Exception(ErrorKind::AmountOutOfRange,
+                  "Der Betrag " + QuoteAmount(text) + " ist zu gross fuer die Umrechnung.");
 }
 
 [[noreturn]] void ThrowResultTooLarge(std::string_view text) {
-  throw Exception("Das Ergebnis der Umrechnung von " + QuoteAmount(text) + " ist zu gross.");
+  throw Exception(ErrorKind::AmountOutOfRange,
+                  "Das Ergebnis der Umrechnung von " + QuoteAmount(text) + " ist zu gross.");
 }
+
+// Before anything is read: with such a separator a text could read as another number, and
+// a result render as one ("05113" for 0,5113 without a separator).
+void RequireUsableSeparator(std::string_view separator) {
+  if (!IsUsableSeparator(separator)) {
+    throw Exception(ErrorKind::UnusableSeparator,
+                    "Das Dezimaltrennzeichen " + QuoteAmount(separator) + " ist nicht verwendbar.");
+  }
+}
+
+// Blanks and line breaks beyond ASCII, in UTF-8: the no-break spaces that locales group
+// digits with, NEL, and the line and paragraph separators.
+constexpr std::string_view UnusableSequences[] = {"\xC2\xA0", "\xE2\x80\xAF", "\xC2\x85", "\xE2\x80\xA8",
+                                                  "\xE2\x80\xA9"};
 
 // Values from 2^128 on have no single-precision form; the x87 would have stored infinity.
 constexpr bool FitsSingle(const Extended& value) {
@@ -210,7 +227,41 @@ void AppendNumberText(std::string& text, Currency value, std::string_view decima
   text.append(start, static_cast<std::size_t>(end - start));
 }
 
+// The count of ten-thousandths at a row, or an error for the amount.
+Currency ConvertAt(std::size_t index, std::string_view amountText, const Extended& amount) {
+  const Extended product = MultiplyToDouble(amount, ConversionFactors()[index]);
+  const std::optional<Currency> value = ToCurrency(product);
+  if (!value) ThrowResultTooLarge(amountText);
+  return *value;
+}
+
+// The amount as every row starts from it: read in extended, then rounded once more to single.
+Extended ReadSingle(std::string_view amountText, std::string_view decimalSeparator) {
+  const Extended read = StrToFloat(amountText, decimalSeparator);
+  const Extended amount = RoundToBits(read, SingleBits);
+  if (!FitsSingle(amount)) ThrowAmountTooLarge(amountText);
+  return amount;
+}
+
 }  // namespace
+
+Exception::Exception(ErrorKind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+
+Exception::~Exception() = default;
+
+bool IsUsableSeparator(std::string_view separator) noexcept {
+  if (separator.empty()) return false;
+  bool ascii = true;
+  for (const char c : separator) {
+    if (IsDigit(c) || c == '+' || c == '-' || c == ' ' || (c >= '\t' && c <= '\r')) return false;
+    ascii &= static_cast<unsigned char>(c) < 0x80;
+  }
+  if (ascii) return true;  // the common case, checked on every conversion
+  for (const std::string_view sequence : UnusableSequences) {
+    if (separator.find(sequence) != std::string_view::npos) return false;
+  }
+  return true;
+}
 
 Extended StrToFloat(std::string_view text, std::string_view decimalSeparator) {
   const std::optional<DecimalNumber> number = ScanDecimal(text, decimalSeparator);
@@ -222,6 +273,7 @@ Extended StrToFloat(std::string_view text, std::string_view decimalSeparator) {
 }
 
 std::string CurrToStr(Currency value, std::string_view decimalSeparator) {
+  RequireUsableSeparator(decimalSeparator);
   std::string text;
   AppendNumberText(text, value, decimalSeparator);
   return text;
@@ -229,21 +281,30 @@ std::string CurrToStr(Currency value, std::string_view decimalSeparator) {
 
 std::optional<ConversionResult> ConvertAmount(int position, std::string_view amountText,
                                               std::string_view decimalSeparator) {
-  const Extended read = StrToFloat(amountText, decimalSeparator);
-  // All rows start from the amount in single precision, rounded once more from extended.
-  const Extended amount = RoundToBits(read, SingleBits);
-  if (!FitsSingle(amount)) ThrowAmountTooLarge(amountText);
-
+  RequireUsableSeparator(decimalSeparator);
+  const Extended amount = ReadSingle(amountText, decimalSeparator);
   const ConversionRow* row = FindRow(position);
   if (row == nullptr) return std::nullopt;
-
-  const Extended product = MultiplyToDouble(amount, row->factor);
-  const std::optional<Currency> value = ToCurrency(product);
-  if (!value) ThrowResultTooLarge(amountText);
+  const Currency value = ConvertAt(static_cast<std::size_t>(position), amountText, amount);
   // Built where they are returned: moving a short string copies it.
   std::optional<ConversionResult> result(std::in_place);
-  AppendNumberText(result->numberText, *value, decimalSeparator);
+  AppendNumberText(result->numberText, value, decimalSeparator);
   result->unitText.append(row->unitText);
+  result->value = value;
+  return result;
+}
+
+ConversionResult ConvertAmount(const ConversionRow& row, std::string_view amountText,
+                               std::string_view decimalSeparator) {
+  RequireUsableSeparator(decimalSeparator);
+  const ConversionRow* tableRow = FindRow(row.position);
+  if (tableRow == nullptr) throw std::invalid_argument("kurswandler::ConvertAmount: no row at this position");
+  const Extended amount = ReadSingle(amountText, decimalSeparator);
+  const Currency value = ConvertAt(static_cast<std::size_t>(row.position), amountText, amount);
+  ConversionResult result;
+  AppendNumberText(result.numberText, value, decimalSeparator);
+  result.unitText.append(tableRow->unitText);
+  result.value = value;
   return result;
 }
 

@@ -8,8 +8,10 @@
 #include <limits>
 #include <string>
 
-#include "AmountConversion.h"
-#include "ConversionTable.h"
+#include <kurswandler/AmountConversion.h>
+#include <kurswandler/ConversionTable.h>
+
+#include "ConversionDetail.h"
 #include "ReferenceUint128.h"
 
 namespace kurswandler {
@@ -25,6 +27,30 @@ TEST(ConversionTable, LooksUpExactlyPositionsZeroToTwentyOne) {
   EXPECT_EQ(ListTexts().back(), "Umrechnung von Euro zu Drachmen");
 }
 
+TEST(ConversionTable, FindsEachCurrencyByItsCodeInBothDirections) {
+  const std::string_view codes[] = {"DEM", "BEF", "FRF", "ESP", "IEP", "ITL",
+                                    "NLG", "ATS", "PTE", "FIM", "GRD"};
+  for (int k = 0; k < 11; ++k) {
+    const std::string_view code = codes[k];
+    EXPECT_EQ(FindRow(code, Direction::ToEuro), FindRow(k)) << code;
+    EXPECT_EQ(FindRow(code, Direction::FromEuro), FindRow(k + 11)) << code;
+    EXPECT_EQ(FindRow(k)->currencyCode, code);
+    EXPECT_EQ(FindRow(k + 11)->currencyCode, code);
+  }
+  EXPECT_EQ(FindRow("dem", Direction::ToEuro), FindRow(0));
+  EXPECT_EQ(FindRow("Grd", Direction::FromEuro), FindRow(21));
+  EXPECT_EQ(FindRow("LUF", Direction::ToEuro), FindRow(1));
+  EXPECT_EQ(FindRow("luf", Direction::FromEuro), FindRow(12));
+  using namespace std::string_view_literals;
+  for (const std::string_view unknown :
+       {""sv, "EUR"sv, "XEU"sv, "DE"sv, "DEMX"sv, " DEM"sv, "DEM\0"sv, "D\xC3\x84M"sv})
+    EXPECT_EQ(FindRow(unknown, Direction::ToEuro), nullptr) << unknown;
+}
+
+TEST(ConversionTable, PositionsAreTheRowsOwn) {
+  for (int position = 0; position < RowCount; ++position) EXPECT_EQ(FindRow(position)->position, position);
+}
+
 // Row k converts a currency to the euro and row k + 11 back, at the same rate.
 TEST(ConversionTable, BothHalvesNameTheSameCurrenciesAtTheSameRates) {
   const std::string toPrefix = "Umrechnung von ";
@@ -36,6 +62,7 @@ TEST(ConversionTable, BothHalvesNameTheSameCurrenciesAtTheSameRates) {
     EXPECT_EQ(to.direction, Direction::ToEuro);
     EXPECT_EQ(from.direction, Direction::FromEuro);
     EXPECT_EQ(to.rate, from.rate);
+    EXPECT_EQ(to.currencyCode, from.currencyCode);
     EXPECT_EQ(to.unitText, "Euro");
     const std::string toText(to.listText);
     const std::string fromText(from.listText);
@@ -66,6 +93,10 @@ TEST(ConversionTable, TextsAreAsciiAndRatesHaveSixSignificantDigits) {
 
 double RateOf(const ConversionRow& row) { return std::strtod(std::string(row.rate).c_str(), nullptr); }
 
+const Extended& FactorOf(const ConversionRow& row) {
+  return ConversionFactors()[static_cast<std::size_t>(row.position)];
+}
+
 // A from-euro factor is the nearest double of the rate, as the C library reads it.
 TEST(ConversionTable, FromEuroFactorsAreTheDoubleRates) {
   for (std::size_t k = 11; k < 22; ++k) {
@@ -73,7 +104,7 @@ TEST(ConversionTable, FromEuroFactorsAreTheDoubleRates) {
     int exponent = 0;
     const double fraction = std::frexp(RateOf(row), &exponent);
     const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    EXPECT_EQ(row.factor, (Extended{false, significand, exponent - 53})) << row.rate;
+    EXPECT_EQ(FactorOf(row), (Extended{false, significand, exponent - 53})) << row.rate;
   }
 }
 
@@ -86,9 +117,9 @@ TEST(ConversionTable, ToEuroFactorsAreCorrectlyRoundedReciprocals) {
     const double fraction = std::frexp(RateOf(row), &rateExponent);
     const ReferenceUint128 m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
     const int b = rateExponent - 53;
-    const ReferenceUint128 f = row.factor.significand;
+    const ReferenceUint128 f = FactorOf(row).significand;
     ASSERT_GE(f, static_cast<ReferenceUint128>(1) << 63) << "not normalised";
-    const int power = -(row.factor.exponent + b);
+    const int power = -(FactorOf(row).exponent + b);
     ASSERT_GT(power, 64);
     ASSERT_LT(power, 128);
     const ReferenceUint128 target = static_cast<ReferenceUint128>(1) << power;
@@ -108,11 +139,11 @@ TEST(ConversionTable, ToEuroFactorsEqualTheHardwareDivision) {
     int exponent = 0;
     const long double fraction = std::frexp(hardware, &exponent);
     const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-    EXPECT_EQ(row.factor, (Extended{false, significand, exponent - 64})) << row.rate;
+    EXPECT_EQ(FactorOf(row), (Extended{false, significand, exponent - 64})) << row.rate;
   }
   // Row 0 is neither the double reciprocal nor that of the exact decimal 1.95583.
   const long double factor =
-      std::ldexp(static_cast<long double>(FindRow(0)->factor.significand), FindRow(0)->factor.exponent);
+      std::ldexp(static_cast<long double>(FactorOf(*FindRow(0)).significand), FactorOf(*FindRow(0)).exponent);
   EXPECT_NE(factor, static_cast<long double>(1.0 / 1.95583));
   EXPECT_NE(factor, 100000.0L / 195583.0L);
 }

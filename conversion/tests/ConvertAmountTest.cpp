@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "AmountConversion.h"
+#include <kurswandler/AmountConversion.h>
+
+#include "ConversionDetail.h"
 #include "Utf8Check.h"
 
 namespace kurswandler {
@@ -132,6 +134,117 @@ TEST(ConvertAmount, SeparatorIsTheCallersForReadingAndWriting) {
   EXPECT_THROW(ConvertAmount(0, "99\xD9", arabic), Exception);  // half a separator
 }
 
+TEST(ConvertAmount, ValueIsTheCountThatTheTextRenders) {
+  const std::optional<ConversionResult> result = ConvertAmount(0, "99,99", ",");
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->value, Currency{511241});
+  EXPECT_EQ(ConvertAmount(16, "-476347400192", ",")->value.count, -9223371805697638750);
+  for (const Expected& c : Traps) {
+    const std::optional<ConversionResult> traps = ConvertAmount(c.position, c.amount, ",");
+    ASSERT_TRUE(traps.has_value()) << c.name;
+    EXPECT_EQ(CurrToStr(traps->value, ","), traps->numberText) << c.name;
+  }
+}
+
+TEST(ConvertAmount, ByRowGivesWhatItsPositionGives) {
+  for (const ConversionRow& row : ConversionRows()) {
+    const ConversionResult byRow = ConvertAmount(row, "1234,5678", ",");
+    const std::optional<ConversionResult> byPosition = ConvertAmount(row.position, "1234,5678", ",");
+    ASSERT_TRUE(byPosition.has_value());
+    EXPECT_EQ(byRow.numberText, byPosition->numberText);
+    EXPECT_EQ(byRow.unitText, byPosition->unitText);
+    EXPECT_EQ(byRow.value, byPosition->value);
+  }
+  ConversionRow stray = *FindRow(0);
+  stray.position = RowCount;
+  EXPECT_THROW((void)ConvertAmount(stray, "1", ","), std::invalid_argument);
+}
+
+ErrorKind KindOf(int position, std::string_view text, std::string_view separator) {
+  try {
+    (void)ConvertAmount(position, text, separator);
+  } catch (const Exception& e) {
+    return e.kind();
+  }
+  ADD_FAILURE() << "no exception for '" << text << "' with '" << separator << "'";
+  return {};
+}
+
+TEST(ConvertAmount, ExceptionTellsItsKind) {
+  EXPECT_EQ(KindOf(0, "abc", ","), ErrorKind::UnreadableAmount);
+  EXPECT_EQ(KindOf(-1, "", ","), ErrorKind::UnreadableAmount);
+  EXPECT_EQ(KindOf(0, "1e5", ","), ErrorKind::UnreadableAmount);
+  EXPECT_EQ(KindOf(0, "1" + std::string(40, '0'), ","), ErrorKind::AmountOutOfRange);  // read
+  EXPECT_EQ(KindOf(-1, "340282356779733661637539395458142568447", ","),
+            ErrorKind::AmountOutOfRange);                                   // single
+  EXPECT_EQ(KindOf(16, "476347432960", ","), ErrorKind::AmountOutOfRange);  // result
+}
+
+// Each separator that could be mistaken for part of an amount, in the reading or in the
+// written result; the fault was a plausible wrong number ("05113" for "0,5113").
+struct UnusableSeparator {
+  const char* name;
+  std::string_view separator;
+};
+
+const UnusableSeparator UnusableSeparators[] = {
+    {"Empty", ""},
+    {"Digit", "0"},
+    {"DigitAfterComma", ",5"},
+    {"Plus", "+"},
+    {"Minus", "-"},
+    {"MinusInside", "\xD9\xAB-"},
+    {"Space", " "},
+    {"Tab", "\t"},
+    {"SpaceAround", " , "},
+    {"NoBreakSpace", "\xC2\xA0"},
+    {"NarrowNoBreakSpace", "\xE2\x80\xAF"},
+    {"LineFeed", "\n"},
+    {"CarriageReturnInside", ",\r"},
+    {"VerticalTab", "\v"},
+    {"FormFeed", "\f"},
+    {"NextLine", "\xC2\x85"},
+    {"LineSeparator", "\xE2\x80\xA8"},
+    {"ParagraphSeparator", "\xE2\x80\xA9"},
+};
+
+void PrintTo(const UnusableSeparator& c, std::ostream* os) { *os << c.name; }
+
+class SeparatorRefused : public testing::TestWithParam<UnusableSeparator> {};
+
+// Refused before the amount is read: even an unreadable amount, or no row, reports the
+// separator.
+TEST_P(SeparatorRefused, BeforeAnythingIsRead) {
+  const std::string_view separator = GetParam().separator;
+  EXPECT_FALSE(IsUsableSeparator(separator));
+  for (const int position : {-1, 0, 11, 21, 22}) {
+    for (const std::string_view amount : {"1", "abc", ""}) {
+      EXPECT_EQ(KindOf(position, amount, separator), ErrorKind::UnusableSeparator)
+          << position << " " << amount;
+    }
+  }
+  try {
+    (void)ConvertAmount(*FindRow(0), "1", separator);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::UnusableSeparator);
+    EXPECT_TRUE(IsValidUtf8(e.what()));
+  }
+  EXPECT_THROW((void)CurrToStr(Currency{5113}, separator), Exception);
+}
+
+std::string SeparatorName(const testing::TestParamInfo<UnusableSeparator>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Unusable, SeparatorRefused, testing::ValuesIn(UnusableSeparators), SeparatorName);
+
+TEST(ConvertAmount, UsableSeparatorsIncludeEveryLocalesDecimalMark) {
+  // Point, comma, the Arabic decimal separator, the momayyez, and longer texts.
+  for (const std::string_view separator : {",", ".", "\xD9\xAB", "\xD9\xAC", "'", "::"}) {
+    EXPECT_TRUE(IsUsableSeparator(separator)) << separator;
+    EXPECT_NO_THROW((void)ConvertAmount(0, "1", separator)) << separator;
+  }
+}
+
 struct Spelling {
   const char* name;
   std::string_view text;
@@ -193,6 +306,16 @@ std::string SpellingName(const testing::TestParamInfo<Spelling>& info) { return 
 
 INSTANTIATE_TEST_SUITE_P(Syntax, AmountSpelling, testing::ValuesIn(Spellings), SpellingName);
 
+std::string MessageOfSeparator(std::string_view separator) {
+  try {
+    (void)ConvertAmount(0, "1", separator);
+  } catch (const Exception& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "no exception for the separator '" << separator << "'";
+  return {};
+}
+
 std::string MessageOf(int position, std::string_view text) {
   try {
     ConvertAmount(position, text, ",");
@@ -204,6 +327,8 @@ std::string MessageOf(int position, std::string_view text) {
 }
 
 TEST(ConvertAmountMessage, NamesTheTextInGerman) {
+  EXPECT_EQ(MessageOfSeparator("5"), "Das Dezimaltrennzeichen '5' ist nicht verwendbar.");
+  EXPECT_EQ(MessageOfSeparator(""), "Das Dezimaltrennzeichen '' ist nicht verwendbar.");
   EXPECT_EQ(MessageOf(0, "abc"), "'abc' ist kein gueltiger Betrag.");
   EXPECT_EQ(MessageOf(0, ""), "'' ist kein gueltiger Betrag.");
 }

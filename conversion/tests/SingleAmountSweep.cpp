@@ -22,7 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "AmountConversion.h"
+#include <kurswandler/AmountConversion.h>
+
 #include "X87Reference.h"
 
 #ifndef KURSWANDLER_SWEEP_STRIDE

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "ConversionTable.h"
+#include <kurswandler/ConversionTable.h>
 
 namespace kurswandler::x87 {
 

@@ -1,7 +1,7 @@
 // Converts one amount through the public header alone.
-#include <AmountConversion.h>
-
 #include <cstdio>
+
+#include <kurswandler/AmountConversion.h>
 
 int main() {
   const auto result = kurswandler::ConvertAmount(0, "99,99", ",");

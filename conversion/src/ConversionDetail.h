@@ -1,29 +1,22 @@
-// The 22 conversion directions at the fixed euro rates, in the order the selector lists
-// them. The factors are computed from the rate texts when the program is compiled.
+// What the library's sources and tests share beyond the public interface: the factors the
+// rows multiply by, computed from the rate texts when the library is compiled, and the
+// reading of an amount into extended precision.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <optional>
 #include <string_view>
+
+#include <kurswandler/AmountConversion.h>
+#include <kurswandler/ConversionTable.h>
 
 #include "DecimalReader.h"
 #include "ExtendedNumber.h"
 #include "WideInteger.h"
 
 namespace kurswandler {
-
-enum class Direction { ToEuro, FromEuro };
-
-struct ConversionRow {
-  std::string_view listText;
-  Direction direction;
-  std::string_view rate;  // national currency units per euro
-  Extended factor;        // what the amount is multiplied by
-  std::string_view unitText;
-};
-
-inline constexpr int RowCount = 22;
 
 // The rate as a compiler would hold the literal: the nearest double.
 constexpr Extended RateAsDouble(std::string_view rate) {
@@ -52,12 +45,12 @@ constexpr Extended FactorFor(Direction direction, std::string_view rate) {
   return direction == Direction::ToEuro ? ReciprocalToExtended(rateDouble) : rateDouble;
 }
 
-// The row at a selection position, or nullptr outside 0..21 (-1 means nothing is selected).
-const ConversionRow* FindRow(int position);
+// What the row at each position multiplies the amount by.
+const std::array<Extended, RowCount>& ConversionFactors() noexcept;
 
-const std::array<ConversionRow, RowCount>& ConversionRows();
-
-// The selector's entries, in position order.
-std::array<std::string_view, RowCount> ListTexts();
+// The amount text's value rounded to extended precision (64-bit significand, ties to
+// even). Throws Exception when the text is not a number or is 10^39 or more; amounts
+// below 10^-20, which convert to zero at every rate, read as zero.
+Extended StrToFloat(std::string_view text, std::string_view decimalSeparator);
 
 }  // namespace kurswandler

@@ -1,0 +1,84 @@
+// Converts an amount text at a selection position into the result text, its value and its
+// unit, to the last digit as the x87 extended arithmetic of the original program did.
+//
+// Thread safety: nothing here keeps state; every function may be called from any number
+// of threads at once.
+// What throws: ConvertAmount and CurrToStr throw Exception for an unusable separator,
+// ConvertAmount also for an amount it cannot read or convert (see ErrorKind); the row
+// overload throws std::invalid_argument for a row that is not the table's, and both
+// std::bad_alloc when memory runs out. Nothing else throws.
+#pragma once
+
+#include "ConversionTable.h"
+#include "Version.h"
+
+#if defined(KURSWANDLER_CONVERSION_STANDARD_SUPPORTED)
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kurswandler {
+
+enum class ErrorKind {
+  UnreadableAmount,   // not a number in the accepted syntax
+  AmountOutOfRange,   // the amount, or its result, is too large to convert
+  UnusableSeparator,  // see IsUsableSeparator
+};
+
+// Every failure of a conversion. The message is German, meant for the user as it is, and
+// names the amount text (shortened when long); kind() tells the failures apart for a
+// caller that reacts to them or words its own message.
+class KURSWANDLER_CONVERSION_EXPORT Exception : public std::runtime_error {
+ public:
+  Exception(ErrorKind kind, const std::string& message);
+  Exception(const Exception&) noexcept = default;
+  Exception& operator=(const Exception&) noexcept = default;
+  ~Exception() override;
+
+  [[nodiscard]] ErrorKind kind() const noexcept { return kind_; }
+
+ private:
+  ErrorKind kind_;
+};
+
+// A fixed-point money value: a count of ten-thousandths (511241 is 51.1241).
+struct Currency {
+  std::int64_t count = 0;
+
+  friend constexpr bool operator==(Currency, Currency) = default;
+};
+
+struct ConversionResult {
+  std::string numberText;  // value rendered with the caller's separator, as CurrToStr does
+  std::string unitText;    // the row's unitText
+  Currency value;
+};
+
+// Whether a decimal separator can be told apart from the rest of an amount: false when it
+// is empty or holds a digit, a sign ('+', '-'), a blank (space, tab, and the no-break
+// spaces U+00A0 and U+202F that locales group digits with) or a line break (LF, VT, FF,
+// CR, U+0085, U+2028, U+2029). The separator is UTF-8 and may be more than one byte.
+[[nodiscard]] KURSWANDLER_CONVERSION_EXPORT bool IsUsableSeparator(std::string_view separator) noexcept;
+
+// Converts at the row at `position`; nothing when no row exists there (-1, 22, ...), after
+// the amount was read: an unreadable amount is reported even then. Texts in and out are
+// UTF-8. Checks the separator before anything else.
+[[nodiscard]] KURSWANDLER_CONVERSION_EXPORT std::optional<ConversionResult> ConvertAmount(
+    int position, std::string_view amountText, std::string_view decimalSeparator);
+
+// Converts at the table's row at row.position: `row` is one that FindRow or ConversionRows
+// gave, or a copy of one. Throws std::invalid_argument for a position outside 0..21.
+[[nodiscard]] KURSWANDLER_CONVERSION_EXPORT ConversionResult ConvertAmount(const ConversionRow& row,
+                                                                           std::string_view amountText,
+                                                                           std::string_view decimalSeparator);
+
+// Minus sign, integer digits, and the decimal separator with the fraction digits only
+// when the fraction is not zero, without trailing zeros. No grouping, no exponent. Throws
+// Exception (UnusableSeparator) for a separator that IsUsableSeparator refuses.
+[[nodiscard]] KURSWANDLER_CONVERSION_EXPORT std::string CurrToStr(Currency value,
+                                                                  std::string_view decimalSeparator);
+
+}  // namespace kurswandler
+#endif
