@@ -362,7 +362,8 @@ try:
     marker_words = {word.strip("&") for word in MARKERS.values()}
     check(not marker_words & shown, f"the context menu shows none of the planted texts {sorted(marker_words)}")
 
-    # Close the window as a person does (the window manager's Alt+F4); the process ends with 0.
+    # Close the window as a person does, with Alt+F4, which the tests' jwm leaves to the
+    # program: Windows closes a window on it; the process ends with 0.
     click_middle(LABEL1, origin)
     run("xdotool", "key", "alt+F4")
     try:
