@@ -13,8 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
-#include "AmountConversion.h"
+#include <stdexcept>
 
 namespace kurswandler {
 
@@ -70,6 +69,8 @@ class ReadableToolTips : public QObject {
     }
     return false;
   }
+};
+
 // Neither window offers maximising, yet some window managers maximise whatever the hints
 // say (openbox on a double click on the title bar, or its maximise button), and Qt's own
 // title bars on Wayland always draw maximise and minimise buttons. Where a window is
@@ -172,7 +173,12 @@ void TApplication::Run() {
   if (mainForm_ != nullptr) {
     mainForm_->setWindowIconText(title_);
     mainForm_->show();
-    if (!HasPlatformWindow(*mainForm_)) throw Exception("Das Fenster von Kurswandler lässt sich nicht öffnen.");
+    // Without a window there is nothing to run: the error display of last resort says so,
+    // and the program ends as after any error that escapes start-up.
+    if (!HasPlatformWindow(*mainForm_)) {
+      ShowException(std::runtime_error("Das Fenster von Kurswandler lässt sich nicht öffnen."));
+      return;
+    }
     KeepUnmaximised(mainForm_);
   }
   QApplication::exec();
