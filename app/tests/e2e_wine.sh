@@ -20,6 +20,9 @@ mkdir "$work/locale"
 localedef -c -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8" ||
   [ -e "$work/locale/de_DE.UTF-8/LC_NUMERIC" ] || { echo "FAIL: localedef made no de_DE.UTF-8"; exit 1; }
 
+# A small Windows program that lists the windows as Windows sees them (owner, task-bar button).
+x86_64-w64-mingw32-gcc-posix -municode -O2 -o "$work/wine_windows.exe" "$here/wine_windows.c"
+
 source "$here/x11_session.sh"
 start_x11_session "$work"
 

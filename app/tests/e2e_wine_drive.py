@@ -300,6 +300,32 @@ try:
     check(not any("Berechnen" in reading for reading in read(client(BUTTON, origin), "button")),
           "Berechnen is hidden before a pick")
 
+    # The list's keys as on Windows: Alt+Down opens the list with nothing highlighted, and
+    # Enter then picks nothing; Alt+Down and Down highlight the first entry, which Enter picks.
+    x, y, width, height = client(COMBO, origin)
+    below = (x, y + height, width, 120)
+
+    def list_open():
+        return len(find_words(below, "list", "Umrechnung")) >= 3
+
+    click(x + 40, y + height // 2)
+    run("xdotool", "key", "alt+Down")
+    wait_for(list_open, "the list opened by Alt+Down")
+    run("xdotool", "key", "Return")
+    wait_for(lambda: not list_open(), "the list to close on Enter")
+    check(not any("Berechnen" in reading for reading in read(client(BUTTON, origin), "button")),
+          "Alt+Down, Enter picks nothing: Berechnen stays hidden")
+    check(not any(reading.startswith("Umrechnung") for reading in read(client(COMBO, origin), "combo")),
+          "Alt+Down, Enter picks no entry")
+    run("xdotool", "key", "alt+Down")
+    wait_for(list_open, "the list opened by Alt+Down again")
+    run("xdotool", "key", "Down", "Return")
+    wait_for(lambda: not list_open(), "the list to close on Enter")
+    wait_for(lambda: shows(client(BUTTON, origin), "button", "Berechnen"), "Berechnen after Alt+Down, Down, Enter")
+    picked = read(client(COMBO, origin), "combo")
+    check(any(reading.startswith("Umrechnung von DM zu Euro") for reading in picked),
+          f"Alt+Down, Down, Enter picks the first entry (the selector reads {picked})")
+
     # Open the list with its arrow and pick the first entry, both with the mouse.
     x, y, width, height = client(COMBO, origin)
     click(x + width - 8, y + height // 2)
@@ -340,6 +366,18 @@ try:
     run("xdotool", "type", "--delay", "30", "abc")
     click_middle(BUTTON, origin)
     box = wait_for(lambda: next((w for w in windows() if w != window), None), 'an error box titled "Kurswandler"')
+    # As Windows sees them: the box is owned by the window, and only the window has a
+    # button in the task bar; Wine hands the owner to the window manager as the box's
+    # transient-for.
+    listed = [line.split() for line in run("wine", os.path.join(work, "wine_windows.exe"), "Kurswandler").splitlines()]
+    owners = {int(handle): int(owner) for handle, owner, _ in listed}
+    main = [handle for handle, owner in owners.items() if owner == 0]
+    check(len(listed) == 2 and len(main) == 1 and sorted(owners.values()) == [0, main[0]],
+          f"the error box's owner (GetWindow GW_OWNER) is the window (handles and owners: {owners})")
+    buttons = [handle for handle, _, button in listed if button == "button"]
+    check(len(buttons) == 1, f"one task-bar button while the box is shown (windows with one: {len(buttons)})")
+    transient = run("xprop", "-id", box, "WM_TRANSIENT_FOR").strip().split()[-1]
+    check(int(transient, 16) == int(window), f"the box is a transient of the window for the window manager ({transient})")
     frame = geometry(box)
     box_rect = (frame["x"], frame["y"], frame["width"], frame["height"])
     click(*wait_for(lambda: next(iter(find_words(box_rect, "box", "OK")), None), "the box's OK button"))
