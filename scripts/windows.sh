@@ -268,6 +268,7 @@ EOF2
 make_zip() {
   local dir=$win_build/$name commit
   commit=$(git rev-parse HEAD)
+  zip_commit=$commit
   if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
     echo "WARNING: uncommitted changes: kurswandler.exe holds them, the source in the zip ($commit) does not" >&2
   fi
@@ -352,10 +353,10 @@ check_no_build_paths "$exe"
 # alone, the same tarball every time, and a source that builds the same program again
 # from an empty folder (with the cached Qt; a fresh Qt build is what the script itself does).
 check_zip() {
-  git ls-tree -r --name-only HEAD > "$work/tracked"
+  git ls-tree -r --name-only "$zip_commit" > "$work/tracked"
   PYTHONDONTWRITEBYTECODE=1 python3 app/tests/check_windows_zip.py "$win_build/$name.zip" "$source_name" \
-    "$(git log -1 --format=%ct HEAD)" "$work/tracked"
-  git archive --format=tar.gz --prefix="kurswandler-$version/" -o "$work/again.tar.gz" HEAD
+    "$(git log -1 --format=%ct "$zip_commit")" "$work/tracked"
+  git archive --format=tar.gz --prefix="kurswandler-$version/" -o "$work/again.tar.gz" "$zip_commit"
   cmp -s "$work/again.tar.gz" "$win_build/$name/$source_name" ||
     { echo "FAIL: git archive made a different tarball of the same commit"; return 1; }
   echo "the source tarball is reproducible: 1 passed, 0 failed"
