@@ -149,6 +149,10 @@ echo "static Qt: $qt_prefix"
 # into the executable, so that the same source gives the same program.
 win_build=$root/build/windows
 echo "== kurswandler.exe"
+# CMake keeps the Qt it found first: a build against another Qt (new options, new stamp)
+# starts from an empty cache.
+grep -qsxF "Qt6_DIR:PATH=$qt_prefix/lib/cmake/Qt6" "$win_build/CMakeCache.txt" ||
+  rm -rf "$win_build/CMakeCache.txt" "$win_build/CMakeFiles"
 cmake -S . -B "$win_build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$qt_prefix" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
