@@ -272,7 +272,8 @@ def write_catalogue(path, context, translations):
 
 # A German catalogue of Qt's texts with marker texts where the build machine's Qt had its
 # translations, as seen from drive C: (any user may create that folder there): a program
-# that looked there would show the markers.
+# that looked there would show the markers. (Only for the program from the zip: the
+# installer's run checks that an uninstall leaves drive C: as it was.)
 MARKERS = {"&Undo": "&Untergeschoben", "&Paste": "&Gepflanzt"}
 qt_prefix = os.environ.get("KURSWANDLER_QT_PREFIX", "")
 if qt_prefix:
@@ -282,12 +283,15 @@ if qt_prefix:
 
 # German number settings for the program alone, from the locale e2e_wine.sh generated.
 environment = dict(os.environ, LOCPATH=os.path.join(work, "locale"), LANG="de_DE.UTF-8", LC_ALL="de_DE.UTF-8")
-# Started from a folder on drive C:, as a Windows user starts it, so that a path without
-# a drive is one on C:.
-installed = os.path.join(os.environ["WINEPREFIX"], "drive_c", "Kurswandler")
-os.makedirs(installed, exist_ok=True)
-shutil.copy(executable, os.path.join(installed, "kurswandler.exe"))
-process = subprocess.Popen(["wine", "kurswandler.exe"], cwd=installed, env=environment, stdout=subprocess.DEVNULL,
+# Started from a folder on drive C:, as a Windows user starts an unpacked zip, so that a
+# path without a drive is one on C: (an installed program is started where it is).
+folder = os.path.dirname(os.path.abspath(executable))
+if qt_prefix:
+    folder = os.path.join(os.environ["WINEPREFIX"], "drive_c", "Kurswandler")
+    os.makedirs(folder, exist_ok=True)
+    shutil.copy(executable, os.path.join(folder, "kurswandler.exe"))
+    executable = os.path.join(folder, "kurswandler.exe")
+process = subprocess.Popen(["wine", executable], cwd=folder, env=environment, stdout=subprocess.DEVNULL,
                            stderr=open(os.path.join(work, "wine.log"), "w"))
 try:
     # Wine's first start of a program in a new prefix takes a while on a small machine.
