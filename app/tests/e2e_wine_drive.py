@@ -285,7 +285,7 @@ if qt_prefix:
 environment = dict(os.environ, LOCPATH=os.path.join(work, "locale"), LANG="de_DE.UTF-8", LC_ALL="de_DE.UTF-8")
 # Started from a folder on drive C:, as a Windows user starts an unpacked zip, so that a
 # path without a drive is one on C: (an installed program is started where it is).
-folder = os.path.dirname(os.path.abspath(executable))
+folder = None
 if qt_prefix:
     folder = os.path.join(os.environ["WINEPREFIX"], "drive_c", "Kurswandler")
     os.makedirs(folder, exist_ok=True)
