@@ -148,7 +148,18 @@ echo "static Qt: $qt_prefix"
 # that link QtTest. The link drops every section nothing refers to, and writes no time
 # into the executable, so that the same source gives the same program.
 win_build=$root/build/windows
+# A git checkout of the project (an unpacked source tarball is none, wherever it lies).
+checkout=false
+[ "$(git rev-parse --show-toplevel 2>/dev/null)" != "$root" ] || checkout=true
+
 echo "== kurswandler.exe"
+# The same source gives the same program: rcc writes each resource file's time into it,
+# unless SOURCE_DATE_EPOCH gives one, here the commit's time, which every file of the
+# source tarball carries too.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  if $checkout; then SOURCE_DATE_EPOCH=$(git log -1 --format=%ct); else SOURCE_DATE_EPOCH=$(stat -c %Y CMakeLists.txt); fi
+  export SOURCE_DATE_EPOCH
+fi
 # CMake keeps the Qt it found first: a build against another Qt (new options, new stamp)
 # starts from an empty cache.
 grep -qsxF "Qt6_DIR:PATH=$qt_prefix/lib/cmake/Qt6" "$win_build/CMakeCache.txt" ||
@@ -294,7 +305,7 @@ make_zip() {
   echo "$win_build/$name.zip: $(stat -c %s "$win_build/$name.zip") bytes (the source in it: $(stat -c %s "$dir/$source_name") bytes)"
 }
 
-if git rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+if $checkout; then
   make_zip
   # The installer, per user, with the same files as the zip.
   bash packaging/windows/build_msi.sh "$win_build" "$win_build/$name" "$win_build/$name.msi"
