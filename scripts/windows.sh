@@ -411,16 +411,13 @@ if ! env -u DISPLAY -u WAYLAND_DISPLAY KURSWANDLER_SWEEP_STRIDE=20011 \
     ctest --test-dir build/windows-conversion --output-on-failure --rerun-failed
 fi
 
-echo "== kurswandler-cli.exe: a console program, and a few lines through it under Wine"
-bash cli/tests/wine_smoke.sh "$cli_exe"
-
-echo "== kurswandler.exe under Wine on a real X server"
-KURSWANDLER_QT_PREFIX=$qt_prefix bash app/tests/e2e_wine.sh "$exe" "$win_build/screenshot-windows.png"
-
 # Where the window cannot be made (Wine without a display), the program says so on
 # standard error and ends, as its handler of last resort does, with exit code 0.
 check_without_display() {
   local started code=0 took
+  # A Wine session of its own, which never had a display (a server left from a session
+  # with one would still hold that display).
+  wineserver -w
   started=$(date +%s.%N)
   timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY wine "$exe" > /dev/null 2> "$work/no-display.err" || code=$?
   took=$(awk -v from="$started" -v to="$(date +%s.%N)" 'BEGIN { printf "%.1f", to - from }')
@@ -435,6 +432,13 @@ check_without_display() {
 }
 echo "== kurswandler.exe without a display"
 check_without_display
+
+echo "== kurswandler-cli.exe: a console program, and a few lines through it under Wine"
+bash cli/tests/wine_smoke.sh "$cli_exe"
+
+echo "== kurswandler.exe under Wine on a real X server"
+KURSWANDLER_QT_PREFIX=$qt_prefix bash app/tests/e2e_wine.sh "$exe" "$win_build/screenshot-windows.png"
+
 
 if [ -e "$win_build/$name.msi" ]; then
   echo "== The installer under Wine's msiexec: install, upgrade, refused downgrade, uninstall"

@@ -21,8 +21,9 @@ TApplication* Application = nullptr;
 
 namespace {
 
-// Whether the window system made a window for the widget. Where it cannot (a session
-// without a usable display), Qt only logs it and carries on with nothing on screen.
+// Whether the window system made a window for the widget, asking for one first. Where it
+// cannot (a session without a usable display), Qt only logs it and carries on with
+// nothing on screen.
 bool HasPlatformWindow(QWidget& widget) {
   widget.winId();
   return widget.windowHandle() != nullptr && widget.windowHandle()->handle() != nullptr;
@@ -176,6 +177,7 @@ void TApplication::Run() {
     // Without a window there is nothing to run: the error display of last resort says so,
     // and the program ends as after any error that escapes start-up.
     if (!HasPlatformWindow(*mainForm_)) {
+      mainForm_->hide();  // no owner for the box: a window without a window would be one
       ShowException(std::runtime_error("Das Fenster von Kurswandler lässt sich nicht öffnen."));
       return;
     }
