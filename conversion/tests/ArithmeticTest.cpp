@@ -224,7 +224,7 @@ constexpr Rounding Roundings[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RoundShiftCase, testing::ValuesIn(Roundings),
-                         [](const testing::TestParamInfo<Rounding>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Rounding>& test) { return test.param.name; });
 
 TEST(RoundToBits, CarryIntoANewLeadingBitRenormalises) {
   // 2^65 - 1 rounded to 64 bits is 2^65, held as 2^63 * 2^2.
