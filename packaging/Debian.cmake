@@ -1,17 +1,20 @@
-# The two Debian packages that `cpack -G DEB` builds: kurswandler (the program) and
+# The Debian packages that `cpack -G DEB` builds: kurswandler (the program),
+# kurswandler-cli (the command-line converter, without Qt) and
 # libkurswandler-conversion-dev (the conversion core for other projects), with the
 # documentation files that Debian's policy asks of every package.
 include(GNUInstallDirs)
 include(${PROJECT_SOURCE_DIR}/cmake/ReleaseDate.cmake)
 
 set(programPackage kurswandler)
+set(commandLinePackage kurswandler-cli)
 set(developmentPackage ${CONVERSION_INSTALL_COMPONENT})
 string(TOUPPER ${programPackage} programComponent)
+string(TOUPPER ${commandLinePackage} commandLineComponent)
 string(TOUPPER ${developmentPackage} developmentComponent)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-# Only these two: anything installed without a component is no part of a package.
-set(CPACK_COMPONENTS_ALL ${programPackage} ${developmentPackage})
+# Only these: anything installed without a component is no part of a package.
+set(CPACK_COMPONENTS_ALL ${programPackage} ${commandLinePackage} ${developmentPackage})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 # The packages' files go where the build was configured to install them, so that the
@@ -42,6 +45,23 @@ keeps no settings and writes no files. Its results follow single-precision
 arithmetic and are rounded to four decimals rather than to the cent, so they
 are not meant for legally binding conversions.]])
 
+set(CPACK_DEBIAN_${commandLineComponent}_PACKAGE_NAME ${commandLinePackage})
+set(CPACK_DEBIAN_${commandLineComponent}_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_${commandLineComponent}_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_${commandLineComponent}_DESCRIPTION [[command-line converter between the euro and the currencies it replaced
+kurswandler-cli converts amounts of money between the euro and the national
+currencies it replaced (Deutsche Mark, Belgian and Luxembourg francs, French
+francs, Spanish pesetas, Irish pounds, Italian lire, Dutch guilders, Austrian
+schillings, Portuguese escudos, Finnish markka and Greek drachmas) at the
+irrevocably fixed rates, with the arithmetic of the Kurswandler window.
+
+It takes the currencies as ISO 4217 codes and the amounts as arguments or one
+per line on standard input, and writes one result per line, so that a column
+of a file or a spreadsheet converts in one go. It needs no display and no Qt.
+Its results follow single-precision arithmetic and are rounded to four
+decimals rather than to the cent, so they are not meant for legally binding
+conversions.]])
+
 set(CPACK_DEBIAN_${developmentComponent}_PACKAGE_NAME ${developmentPackage})
 # Multi-Arch: same, since its headers are the same on every architecture and the rest lies
 # under the architecture's own library directory: the packages of several architectures
@@ -60,7 +80,7 @@ This package contains the static library, its headers in
 gives the target Kurswandler::conversion) and the pkg-config module
 kurswandler-conversion.]])
 
-# Both packages are built from one tree, so they share the copyright file and the
+# The packages are built from one tree, so they share the copyright file and the
 # changelog. The changelog's date is the release date, taken from the source.
 set(KURSWANDLER_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(packagingDir ${CMAKE_CURRENT_BINARY_DIR}/packaging)

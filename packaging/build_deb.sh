@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Debian packages kurswandler and libkurswandler-conversion-dev into BUILD_DIR
+# Builds the Debian packages kurswandler, kurswandler-cli and libkurswandler-conversion-dev into BUILD_DIR
 # (default build/deb) with Debian's hardening flags, installed under /usr.
 # Usage: packaging/build_deb.sh [BUILD_DIR]. Reproducible when SOURCE_DATE_EPOCH is set.
 set -euo pipefail

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks the two Debian packages as a distribution would take them: built twice to the same
+# Checks the three Debian packages as a distribution would take them: built twice to the same
 # bytes, lintian-clean, with a manual page, desktop entry and metainfo that their tools
 # accept; and the conversion core used by other projects in all three documented ways.
 # Usage: packaging/check_package.sh (from anywhere; build directories go under build/).
@@ -29,28 +29,40 @@ echo "SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH ($(date -u -d "@$SOURCE_DATE_EPOCH" +
 bash packaging/build_deb.sh build/package-a >/dev/null
 bash packaging/build_deb.sh build/package-b >/dev/null
 packages=()
-for name in kurswandler libkurswandler-conversion-dev; do
+for name in kurswandler kurswandler-cli libkurswandler-conversion-dev; do
   debs=(build/package-a/"${name}"_*.deb)
   [ -e "${debs[0]}" ] || { fail "no package $name"; continue; }
   packages+=("${debs[0]}")
   if cmp -s "${debs[0]}" "build/package-b/$(basename "${debs[0]}")"; then pass; else fail "$name: two builds differ"; fi
 done
-[ ${#packages[@]} -eq 2 ] || { echo "package: $passed passed, $failed failed"; exit 1; }
-program=${packages[0]} library=${packages[1]}
+[ ${#packages[@]} -eq 3 ] || { echo "package: $passed passed, $failed failed"; exit 1; }
+program=${packages[0]} command_line=${packages[1]} library=${packages[2]}
 
 # Every tag counts, infos and pedantic ones too; what remains is overridden with a reason.
 lintian_out=$(lintian --info --display-info --pedantic --display-experimental "${packages[@]}" 2>&1 || true)
 if grep -E '^[EWIPX]: ' <<<"$lintian_out"; then fail "lintian"; else pass; fi
 
 stage=build/package-stage
-rm -rf "$stage" && mkdir -p "$stage/program" "$stage/library"
+rm -rf "$stage" && mkdir -p "$stage/program" "$stage/cli" "$stage/library"
 dpkg-deb -x "$program" "$stage/program"
+dpkg-deb -x "$command_line" "$stage/cli"
 dpkg-deb -x "$library" "$stage/library"
 
 # The manual page as man shows it: groff must not warn.
-man_page=$stage/program/usr/share/man/man1/kurswandler.1.gz
-if [ -f "$man_page" ] && [ -z "$(zcat "$man_page" | groff -ww -man -z 2>&1)" ] &&
-   MANWIDTH=80 man -l "$man_page" >/dev/null 2>&1; then pass; else fail "manual page"; fi
+for man_page in "$stage/program/usr/share/man/man1/kurswandler.1.gz" "$stage/cli/usr/share/man/man1/kurswandler-cli.1.gz"; do
+  if [ -f "$man_page" ] && [ -z "$(zcat "$man_page" | groff -ww -man -z 2>&1)" ] &&
+     MANWIDTH=80 man -l "$man_page" >/dev/null 2>&1; then pass; else fail "manual page $(basename "$man_page")"; fi
+done
+
+# The command-line converter: its program and manual page and nothing else, no Qt, and the
+# unpacked program converts.
+if [ "$(cd "$stage/cli" && find . -type f ! -path './usr/share/doc/*' ! -path './usr/share/lintian/*' | sort)" = \
+     "$(printf '%s\n' ./usr/bin/kurswandler-cli ./usr/share/man/man1/kurswandler-cli.1.gz)" ]; then pass
+else fail "kurswandler-cli's files"; fi
+if dpkg-deb --field "$command_line" Depends | grep -q qt; then fail "kurswandler-cli depends on Qt"; else pass; fi
+cli_out=$(printf '99,99\n1\nabc\n' | LC_ALL=C "$stage/cli/usr/bin/kurswandler-cli" --separator=, DEM EUR 2>&1) && cli_status=0 || cli_status=$?
+if [ "$cli_out" = "$(printf '51,1241\n0,5113\n\nZeile 3: %s' "'abc' ist kein gueltiger Betrag.")" ] && [ "$cli_status" -eq 1 ]; then pass
+else fail "the unpacked kurswandler-cli: $cli_out (exit status $cli_status)"; fi
 
 # The desktop entry: errors and warnings fail; hints (Finance would also like Office) do not.
 id=de.kurswandler.Kurswandler
@@ -77,10 +89,10 @@ if grep -q "<release version=\"1.0.0.0\" date=\"$release_day\">" "$metainfo" &&
   pass
 else fail "release date differs from SOURCE_DATE_EPOCH"; fi
 
-# The program's dependencies, and would apt take both packages on this system?
+# The program's dependencies, and would apt take all three packages on this system?
 # (Simulated: nothing is installed.)
 if dpkg-deb --field "$program" Depends | grep -q libqt6widgets6; then pass; else fail "the package misses its Qt dependency"; fi
-if apt-get install --simulate -qq "./$program" "./$library" >/dev/null; then pass; else fail "apt would not install the packages"; fi
+if apt-get install --simulate -qq "./$program" "./$command_line" "./$library" >/dev/null; then pass; else fail "apt would not install the packages"; fi
 
 # The library package holds the library and nothing else; the core built on its own, with
 # its tests configured, installs exactly the same files.

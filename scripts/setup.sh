@@ -24,6 +24,7 @@ if [ "$profile" = test ]; then
     sway wtype grim                                  # the Wayland test: compositor, keys, screenshot
     desktop-file-utils appstream                     # validating the desktop files
     lintian groff man-db pkg-config                  # the Debian packages, the library's users
+    python3 locales                                  # kurswandler-cli's tests, under locales they generate
   )
 fi
 if [ "$profile" = windows ]; then

@@ -126,6 +126,8 @@ name=kurswandler-$version-win64
 rm -rf "${win_build:?}/$name" "$win_build/$name.zip"
 mkdir "$win_build/$name"
 cp "$exe" "$win_build/$name/"
+cli_exe=$win_build/cli/kurswandler-cli.exe
+cp "$cli_exe" "$win_build/$name/"
 cp "$qt_prefix/share/licenses/qt6-base/LGPL-3.0-only.txt" "$win_build/$name/Qt-LGPL-3.0.txt"
 cp "$qt_prefix/share/licenses/qt6-base/GPL-3.0-only.txt" "$win_build/$name/Qt-GPL-3.0.txt"
 cp "$qt_prefix/share/licenses/qt6-base/copyright" "$win_build/$name/Qt-copyright.txt"
@@ -137,6 +139,9 @@ kurswandler.exe enthält Qt $qt_version (Core, Gui, Widgets und das Windows-Plat
 statisch gebunden unter der GNU Lesser General Public License, Version 3 (Qt-LGPL-3.0.txt,
 die sich auf Qt-GPL-3.0.txt stützt). Urheber und Lizenzen aller Teile von Qt, auch der
 mitgelieferten zlib, pcre2, libpng, FreeType und HarfBuzz: Qt-copyright.txt.
+
+kurswandler-cli.exe rechnet in der Eingabeaufforderung um ("kurswandler-cli --help");
+es enthält kein Qt.
 
 Qts Quelltext ist Debians Quellpaket qt6-base $qt_source_version, gebaut mit Debians Patches
 und sonst unverändert: apt-get source qt6-base=$qt_source_version (von deb.debian.org; dauerhaft
@@ -156,6 +161,7 @@ EOF2
 (cd "$win_build" && cmake -E tar cf "$name.zip" --format=zip "$name")
 echo "$win_build/$name.zip: $(stat -c %s "$win_build/$name.zip") bytes; kurswandler.exe: $(stat -c %s "$exe") bytes"
 echo "imports: $(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr '\n' ' ')"
+echo "kurswandler-cli.exe: $(stat -c %s "$cli_exe") bytes"
 [ "$mode" = test ] || exit 0
 
 # The tests, in a throwaway Wine prefix made once before anything runs Wine (the tests'
@@ -204,6 +210,9 @@ if ! env -u DISPLAY -u WAYLAND_DISPLAY KURSWANDLER_SWEEP_STRIDE=20011 \
   env -u DISPLAY -u WAYLAND_DISPLAY KURSWANDLER_SWEEP_STRIDE=20011 \
     ctest --test-dir build/windows-conversion --output-on-failure --rerun-failed
 fi
+
+echo "== kurswandler-cli.exe: a console program, and a few lines through it under Wine"
+bash cli/tests/wine_smoke.sh "$cli_exe"
 
 echo "== kurswandler.exe under Wine on a real X server"
 bash app/tests/e2e_wine.sh "$exe" "$win_build/screenshot-windows.png"

@@ -1,0 +1,127 @@
+// Reads the command line into a request; every way it can be wrong is a usage error
+// with its own German message.
+#include "CommandLine.h"
+
+#include <kurswandler/ConversionTable.h>
+
+namespace kurswandler::cli {
+namespace {
+
+constexpr std::string_view Euro = "EUR";
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool EqualsIgnoringCase(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 'a' + 'A') : text[i];
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
+bool IsOption(std::string_view argument) {
+  return argument.size() >= 2 && argument[0] == '-' && (argument[1] == '-' || IsAsciiLetter(argument[1]));
+}
+
+UsageError Quoted(std::string_view before, std::string_view text, std::string_view after) {
+  std::string message(before);
+  message += '\'';
+  message += text;
+  message += '\'';
+  message += after;
+  return {message};
+}
+
+// The pair picks the row: the code beside EUR names the currency, EUR's place the direction.
+Request PickRow(std::string_view from, std::string_view to, Conversion conversion) {
+  for (const std::string_view code : {from, to}) {
+    if (!EqualsIgnoringCase(code, Euro) && FindRow(code, Direction::ToEuro) == nullptr) {
+      return Quoted("Unbekannte Waehrung ", code,
+                    " (bekannt sind EUR, DEM, BEF, LUF, FRF, ESP, IEP, ITL, NLG, ATS, PTE, FIM, GRD).");
+    }
+  }
+  const bool fromEuro = EqualsIgnoringCase(from, Euro);
+  const bool toEuro = EqualsIgnoringCase(to, Euro);
+  if (fromEuro == toEuro) {
+    return UsageError{fromEuro ? "Nur eine der beiden Waehrungen darf EUR sein."
+                               : "Eine der beiden Waehrungen muss EUR sein."};
+  }
+  conversion.row = fromEuro ? FindRow(to, Direction::FromEuro) : FindRow(from, Direction::ToEuro);
+  return conversion;
+}
+
+}  // namespace
+
+Request ParseCommandLine(int argc, const char* const* argv) {
+  Conversion conversion;
+  std::vector<std::string_view> positional;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (optionsEnded || !IsOption(argument)) {
+      positional.push_back(argument);
+      continue;
+    }
+    constexpr std::string_view separatorOption = "--separator";
+    if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--help") {
+      return ShowHelp{};
+    } else if (argument == "--version") {
+      return ShowVersion{};
+    } else if (argument == "--unit") {
+      conversion.withUnit = true;
+    } else if (argument == separatorOption || argument.starts_with("--separator=")) {
+      std::string_view separator;
+      if (argument == separatorOption) {
+        if (i + 1 == argc) return UsageError{"Der Option --separator fehlt das Dezimaltrennzeichen."};
+        separator = argv[++i];
+      } else {
+        separator = argument.substr(separatorOption.size() + 1);
+      }
+      conversion.separator = std::string(separator);
+    } else {
+      return Quoted("Unbekannte Option ", argument, ".");
+    }
+  }
+  if (positional.size() < 2) return UsageError{"Zwei Waehrungen erwartet: VON und NACH, etwa DEM EUR."};
+  conversion.amounts.assign(positional.begin() + 2, positional.end());
+  return PickRow(positional[0], positional[1], std::move(conversion));
+}
+
+std::string HelpText(std::string_view localeSeparator) {
+  const std::string separator(localeSeparator);
+  return "Aufruf: kurswandler-cli [OPTION...] VON NACH [BETRAG...]\n"
+         "Rechnet Betraege zwischen dem Euro und den Waehrungen um, die er abgeloest hat,\n"
+         "zu den unwiderruflich festgelegten Kursen.\n"
+         "\n"
+         "VON und NACH sind Waehrungscodes nach ISO 4217, einer davon EUR, der andere einer\n"
+         "von DEM, BEF, LUF, FRF, ESP, IEP, ITL, NLG, ATS, PTE, FIM, GRD (gross oder klein\n"
+         "geschrieben; BEF und LUF teilen sich einen Kurs). Ohne BETRAG kommen die Betraege\n"
+         "von der Standardeingabe, einer je Zeile. Fuer jeden Betrag erscheint eine Zeile\n"
+         "mit dem Ergebnis, auf vier Nachkommastellen gerundet; die Zeile eines Betrags,\n"
+         "der sich nicht umrechnen laesst, bleibt leer, und die Meldung dazu geht auf die\n"
+         "Standardfehlerausgabe, von der Standardeingabe mit der Nummer der Zeile.\n"
+         "\n"
+         "Optionen:\n"
+         "  --unit            hinter jedem Ergebnis ein Tabulator und die Einheit (\"Euro\")\n"
+         "  --separator=SEP   Dezimaltrennzeichen zum Lesen und Schreiben; ohne die Option\n"
+         "                    das der Locale (LC_NUMERIC der C-Bibliothek), hier \"" +
+         separator +
+         "\"\n"
+         "  --help            diese Hilfe zeigen\n"
+         "  --version         die Version zeigen\n"
+         "  --                jedes weitere Argument ist ein Betrag\n"
+         "\n"
+         "Beispiele:\n"
+         "  kurswandler-cli DEM EUR 99" +
+         separator + "99          ergibt 51" + separator +
+         "1241\n"
+         "  kurswandler-cli eur frf < euro.txt > francs.txt\n"
+         "\n"
+         "Exit-Status: 0, wenn jeder Betrag umgerechnet wurde; 1, wenn sich einer nicht\n"
+         "umrechnen liess oder Lesen oder Schreiben scheiterte; 2 bei falschem Aufruf.\n";
+}
+
+}  // namespace kurswandler::cli

@@ -1,0 +1,46 @@
+// What the command line asks for: the conversion row picked by the two currency codes,
+// the options, and the amounts given as arguments.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <kurswandler/ConversionTable.h>
+
+namespace kurswandler::cli {
+
+inline constexpr std::string_view ProgramName = "kurswandler-cli";
+
+struct ShowHelp {};
+struct ShowVersion {};
+
+struct Conversion {
+  const ConversionRow* row = nullptr;
+  bool withUnit = false;
+  // Nothing when no --separator was given: the locale's separator holds then. Not yet
+  // checked, as the locale's is not either.
+  std::optional<std::string> separator;
+  // With none, the amounts come from standard input, one per line.
+  std::vector<std::string_view> amounts;
+};
+
+// A command line that cannot be run; the message is German and names what was wrong.
+struct UsageError {
+  std::string message;
+};
+
+using Request = std::variant<ShowHelp, ShowVersion, Conversion, UsageError>;
+
+// Options may stand anywhere before "--"; after it every argument is an amount. An
+// argument that starts with "-" and a digit (or anything else than a letter or a second
+// "-") is an amount, so that "-5" needs no "--".
+Request ParseCommandLine(int argc, const char* const* argv);
+
+// The text of --help, which names the separator that amounts are read and written with
+// when --separator is not given.
+std::string HelpText(std::string_view localeSeparator);
+
+}  // namespace kurswandler::cli
