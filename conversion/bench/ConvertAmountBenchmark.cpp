@@ -1,10 +1,10 @@
 // ConvertAmount against the straightforward floating-point version of the same steps,
-// side by side in one run: a varied mix of amounts by text length, typical amounts, and
-// long texts for the growth with length.
+// side by side in one run: a varied mix of amounts by text length, amounts on rounding
+// boundaries, typical amounts, and long texts for the growth with length.
 //   conversion_benchmark --benchmark_filter=MixRatio --benchmark_min_time=0.5
 //     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-// The MixRatio rows give, per length bucket, the median over rounds of ConvertAmount's
-// time divided by the straightforward version's time on the same amounts.
+// The MixRatio rows give, per bucket, the median over rounds of ConvertAmount's time
+// divided by the straightforward version's time on the same amounts.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -106,15 +106,21 @@ struct MixCase {
   std::string_view separator;
 };
 
-// The length buckets the results are reported by; the last entry is everything up to 64.
+// The buckets the results are reported by: the plain mix by text length; the amounts on
+// rounding boundaries on their own; and everything up to 64 bytes, one amount in ten of it
+// from the boundary cases.
 struct Bucket {
   const char* name;
   std::size_t shortest;
   std::size_t longest;
 };
-constexpr Bucket Buckets[] = {{"1-8", 1, 8},          {"9-12", 9, 12},   {"13-19", 13, 19},
-                              {"20-30", 20, 30},      {"31-64", 31, 64}, {"65+", 65, SIZE_MAX},
-                              {"all up to 64", 1, 64}};
+constexpr Bucket Buckets[] = {
+    {"1-8", 1, 8},     {"9-12", 9, 12},       {"13-19", 13, 19},         {"20-30", 20, 30},
+    {"31-64", 31, 64}, {"65+", 65, SIZE_MAX}, {"boundary", 1, SIZE_MAX}, {"all up to 64", 1, 64}};
+constexpr std::size_t LengthBuckets = 6;
+constexpr std::size_t BoundaryBucket = 6;
+constexpr std::size_t WholeMixBucket = 7;
+constexpr std::size_t CasesPerBucket = 2000;
 
 // Amounts as people and programs hand them over, generated from a fixed seed and packed
 // into one buffer: short amounts, amounts with 20 to 40 significant digits (with trailing
@@ -136,15 +142,41 @@ class Mix {
       buffer_ += text;
       keys.emplace_back(position, separator);
     }
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-      const MixCase c{keys[i].first, std::string_view(buffer_).substr(spans[i].first, spans[i].second),
-                      keys[i].second};
-      for (std::size_t b = 0; b < std::size(Buckets); ++b) {
+    const std::size_t plain = spans.size();
+    for (std::size_t i = 0; i < 4000; ++i) {
+      const int position = static_cast<int>(i % 2) * 11 + static_cast<int>(random() % 11);
+      const std::string_view separator = separators[random() % 2];
+      const std::string text = BoundaryAmount(random, separator);
+      spans.emplace_back(buffer_.size(), text.size());
+      buffer_ += text;
+      keys.emplace_back(position, separator);
+    }
+    const auto caseAt = [&](std::size_t i) {
+      return MixCase{keys[i].first, std::string_view(buffer_).substr(spans[i].first, spans[i].second),
+                     keys[i].second};
+    };
+    for (std::size_t i = 0; i < plain; ++i) {
+      const MixCase c = caseAt(i);
+      for (std::size_t b = 0; b < LengthBuckets; ++b) {
         if (c.text.size() >= Buckets[b].shortest && c.text.size() <= Buckets[b].longest &&
-            cases_[b].size() < 2000) {
+            cases_[b].size() < CasesPerBucket) {
           cases_[b].push_back(c);
         }
       }
+    }
+    for (std::size_t i = plain; i < spans.size() && cases_[BoundaryBucket].size() < CasesPerBucket; ++i)
+      cases_[BoundaryBucket].push_back(caseAt(i));
+    // Nine plain amounts, then one boundary case, each up to 64 bytes.
+    std::vector<MixCase>& whole = cases_[WholeMixBucket];
+    std::size_t nextPlain = 0;
+    std::size_t nextBoundary = plain;
+    const auto next = [&](std::size_t& i, std::size_t end) {
+      while (i < end && caseAt(i).text.size() > Buckets[WholeMixBucket].longest) ++i;
+      if (i < end) whole.push_back(caseAt(i++));
+      return i < end;
+    };
+    while (whole.size() < CasesPerBucket &&
+           (whole.size() % 10 == 9 ? next(nextBoundary, spans.size()) : next(nextPlain, plain))) {
     }
   }
 
@@ -194,6 +226,86 @@ class Mix {
       default:  // pasted long texts
         return sign + Digits(random, between(1, 6), true) + sep + Digits(random, between(60, 300), false);
     }
+  }
+
+  // Amounts on the boundaries the reading rounds at, where the 128-bit product cannot
+  // decide: the exact decimal expansions of single, double and extended values, the
+  // halfway points beside them between neighbouring extended values, and those beside
+  // the points halfway between two singles (where the second rounding decides), cut to
+  // 20 to 64 significant digits. Written as a program prints them exactly, from 2^-30 to
+  // 2^37, where every count still fits.
+  static std::string BoundaryAmount(std::mt19937_64& random, std::string_view separator) {
+    while (true) {
+      static constexpr int Widths[] = {24, 53, 64};
+      const int width = Widths[random() % 3];
+      // An extended value m * 2^e in [2^magnitude, 2^(magnitude + 1)), its low bits zero
+      // for the narrower formats.
+      const int magnitude = -30 + static_cast<int>(random() % 67);
+      const std::uint64_t m = ((random() >> (64 - width)) | (std::uint64_t{1} << (width - 1)))
+                              << (64 - width);
+      Halfway value{0, m};
+      int exponent = magnitude - 63;
+      switch (random() % 4) {
+        case 0:  // the value itself
+          break;
+        case 1:  // the halfway point (2m +- 1) * 2^(e - 1) above or below it
+          value = Beside(m, random() % 2 == 0);
+          --exponent;
+          break;
+        default: {  // the halfway points beside the single midpoint above it, (2s + 1) 2^39 * 2^e
+          const std::uint64_t midpoint = ((2 * (m >> 40)) + 1) << 39;
+          value = Beside(midpoint, random() % 2 == 0);
+          --exponent;
+          break;
+        }
+      }
+      // Below 2^37 the integer part has at most twelve digits: the cut falls in the fraction.
+      const std::string digits = ExactDigits(value, exponent, separator);
+      std::string cut;
+      int significant = 0;
+      const int keep = 20 + static_cast<int>(random() % 45);
+      for (std::size_t i = 0; i < digits.size() && significant < keep; ++i) {
+        if (digits[i] >= '0' && digits[i] <= '9' && (digits[i] != '0' || significant > 0)) ++significant;
+        cut += digits[i];
+      }
+      if (significant < 20) continue;
+      return (random() % 5 == 0 ? "-" : "") + cut;
+    }
+  }
+
+  // Up to 65 bits: 2m + 1 for a 64-bit m.
+  struct Halfway {
+    std::uint64_t high;
+    std::uint64_t low;
+  };
+
+  static Halfway Beside(std::uint64_t m, bool above) {
+    if (above) return {m >> 63, (m << 1) + 1};
+    return {(m >> 63) - ((m << 1) == 0 ? 1U : 0U), (m << 1) - 1};
+  }
+
+  // value * 2^exponent, for a negative exponent, in decimal: value * 5^-exponent with as
+  // many fraction digits, on decimal strings.
+  static std::string ExactDigits(Halfway value, int exponent, std::string_view separator) {
+    std::string digits = "0";
+    const auto multiply = [&digits](unsigned factor, unsigned addend) {
+      unsigned carry = addend;
+      for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        const unsigned product = static_cast<unsigned>(*it - '0') * factor + carry;
+        *it = static_cast<char>('0' + product % 10);
+        carry = product / 10;
+      }
+      for (; carry != 0; carry /= 10) digits.insert(digits.begin(), static_cast<char>('0' + carry % 10));
+    };
+    for (int bit = 127; bit >= 0; --bit)
+      multiply(2, static_cast<unsigned>((bit >= 64 ? value.high >> (bit - 64) : value.low >> bit) & 1U));
+    const auto fractionDigits = static_cast<std::size_t>(-exponent);
+    for (std::size_t k = 0; k < fractionDigits; ++k) multiply(5, 0);
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    if (digits.size() <= fractionDigits) digits.insert(0, fractionDigits - digits.size() + 1, '0');
+    digits.insert(digits.size() - fractionDigits, separator);
+    while (digits.back() == '0') digits.pop_back();
+    return digits;
   }
 
   std::string buffer_;

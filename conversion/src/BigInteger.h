@@ -1,8 +1,10 @@
-// A fixed-capacity unsigned big integer for the reader's slow path: long digit strings
-// and decimal exponents beyond what 128 bits hold. Only the operations that path needs.
+// A small unsigned big integer in 64-bit limbs for the reader's exact comparison and its
+// tables: digit strings and powers of five beyond what 128 bits hold. Every operation
+// runs over the limbs in use only, so its work grows with the number, not the capacity.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 
@@ -12,110 +14,86 @@ namespace kurswandler {
 
 class BigInteger {
  public:
-  // 640 bits: the largest operand is 5^180 shifted left by 66 bits (about 485 bits).
-  static constexpr int Limbs = 20;
+  // 512 bits: the largest operand is 128 digits (below 2^426), or a value just as large.
+  static constexpr int Capacity = 8;
 
   constexpr BigInteger() = default;
-  constexpr explicit BigInteger(std::uint32_t value) { limbs_[0] = value; }
+  constexpr explicit BigInteger(Uint128 value)
+      : limbs_{value.low, value.high}, size_(value.high != 0 ? 2 : (value.low != 0 ? 1 : 0)) {}
 
   constexpr int BitLength() const {
-    for (int i = Limbs - 1; i >= 0; --i) {
-      if (limbs_[i] != 0) return i * 32 + 32 - std::countl_zero(limbs_[i]);
-    }
-    return 0;
+    return size_ == 0 ? 0 : size_ * 64 - std::countl_zero(limbs_[static_cast<std::size_t>(size_ - 1)]);
   }
 
-  constexpr bool IsZero() const { return BitLength() == 0; }
-
-  constexpr void MultiplyAdd(std::uint32_t factor, std::uint32_t addend) {
+  // this * factor + addend, for a factor that is not zero.
+  constexpr void MultiplyAdd(std::uint64_t factor, std::uint64_t addend) {
+    assert(factor != 0);
     std::uint64_t carry = addend;
-    for (std::uint32_t& limb : limbs_) {
-      const std::uint64_t product = static_cast<std::uint64_t>(limb) * factor + carry;
-      limb = static_cast<std::uint32_t>(product);
-      carry = product >> 32;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(size_); ++i) {
+      // At most (2^64 - 1)^2 + 2^64 - 1 < 2^128.
+      const Uint128 product = Add(MultiplyFull(limbs_[i], factor), MakeUint128(carry));
+      limbs_[i] = product.low;
+      carry = product.high;
     }
-    assert(carry == 0);
+    if (carry != 0) {
+      assert(size_ < Capacity);
+      limbs_[static_cast<std::size_t>(size_++)] = carry;
+    }
   }
 
   constexpr void ShiftLeft(int count) {
-    assert(count >= 0 && BitLength() + count <= Limbs * 32);
-    const int whole = count / 32;
-    const int part = count % 32;
-    for (int i = Limbs - 1; i >= 0; --i) {
-      std::uint32_t limb = 0;
-      if (i - whole >= 0) limb = limbs_[i - whole] << part;
-      if (part != 0 && i - whole - 1 >= 0) limb |= limbs_[i - whole - 1] >> (32 - part);
-      limbs_[i] = limb;
+    assert(count >= 0 && BitLength() + count <= Capacity * 64);
+    if (size_ == 0) return;
+    const int whole = count / 64;
+    const int part = count % 64;
+    const std::uint64_t top = limbs_[static_cast<std::size_t>(size_ - 1)];
+    const int size = size_ + whole + (part != 0 && (top >> (64 - part)) != 0 ? 1 : 0);
+    for (int i = size - 1; i >= whole; --i) {
+      const int from = i - whole;
+      std::uint64_t limb = from < size_ ? limbs_[static_cast<std::size_t>(from)] << part : 0;
+      if (part != 0 && from >= 1) limb |= limbs_[static_cast<std::size_t>(from - 1)] >> (64 - part);
+      limbs_[static_cast<std::size_t>(i)] = limb;
     }
+    for (int i = 0; i < whole; ++i) limbs_[static_cast<std::size_t>(i)] = 0;
+    size_ = size;
   }
 
-  constexpr void ShiftRightOne() {
-    for (int i = 0; i < Limbs; ++i) {
-      const std::uint32_t next = i + 1 < Limbs ? limbs_[i + 1] : 0U;
-      limbs_[i] = (limbs_[i] >> 1) | (next << 31);
-    }
-  }
-
-  constexpr bool IsLessThan(const BigInteger& other) const {
-    for (int i = Limbs - 1; i >= 0; --i) {
-      if (limbs_[i] != other.limbs_[i]) return limbs_[i] < other.limbs_[i];
-    }
-    return false;
-  }
-
-  constexpr void Subtract(const BigInteger& other) {
-    std::uint32_t borrow = 0;
-    for (int i = 0; i < Limbs; ++i) {
-      const std::uint64_t difference = static_cast<std::uint64_t>(limbs_[i]) - other.limbs_[i] - borrow;
-      limbs_[i] = static_cast<std::uint32_t>(difference);
-      borrow = static_cast<std::uint32_t>(difference >> 63);
-    }
-    assert(borrow == 0);
-  }
-
-  // Divides in place by a small divisor, one limb a step; returns whether it divided evenly.
-  constexpr bool DivideSmall(std::uint32_t divisor) {
+  // Divides in place by a divisor below 2^32, half a limb a step: the remainder before each
+  // half is below the divisor, so the partial dividend fits in 64 bits. For the tables,
+  // which are computed while compiling.
+  constexpr void DivideSmall(std::uint32_t divisor) {
     std::uint64_t remainder = 0;
-    for (int i = Limbs - 1; i >= 0; --i) {
-      const std::uint64_t current = (remainder << 32) | limbs_[i];
-      limbs_[i] = static_cast<std::uint32_t>(current / divisor);
-      remainder = current % divisor;
+    for (int i = size_ - 1; i >= 0; --i) {
+      const auto at = static_cast<std::size_t>(i);
+      const std::uint64_t high = (remainder << 32) | (limbs_[at] >> 32);
+      remainder = high % divisor;
+      const std::uint64_t low = (remainder << 32) | (limbs_[at] & 0xFFFFFFFFU);
+      remainder = low % divisor;
+      limbs_[at] = ((high / divisor) << 32) | (low / divisor);
     }
-    return remainder == 0;
+    while (size_ > 0 && limbs_[static_cast<std::size_t>(size_ - 1)] == 0) --size_;
   }
 
   // The lowest 128 bits; the caller knows that nothing above them is set.
   constexpr Uint128 Low128() const {
-    assert(BitLength() <= 128);
-    return {(static_cast<std::uint64_t>(limbs_[3]) << 32) | limbs_[2],
-            (static_cast<std::uint64_t>(limbs_[1]) << 32) | limbs_[0]};
+    assert(size_ <= 2);
+    return {limbs_[1], limbs_[0]};
+  }
+
+  // Negative, zero or positive as a is below, equal to or above b. The top limb in use is
+  // never zero, so the longer number is the larger one.
+  friend constexpr int Compare(const BigInteger& a, const BigInteger& b) {
+    if (a.size_ != b.size_) return a.size_ < b.size_ ? -1 : 1;
+    for (int i = a.size_ - 1; i >= 0; --i) {
+      const auto at = static_cast<std::size_t>(i);
+      if (a.limbs_[at] != b.limbs_[at]) return a.limbs_[at] < b.limbs_[at] ? -1 : 1;
+    }
+    return 0;
   }
 
  private:
-  std::array<std::uint32_t, Limbs> limbs_{};
+  std::array<std::uint64_t, Capacity> limbs_{};  // lowest first; zero from size_ on
+  int size_ = 0;                                 // limbs in use
 };
-
-struct BigQuotient {
-  Uint128 quotient;
-  bool remainderIsZero;
-};
-
-// Long division for a quotient known to be below 2^quotientBits (at most 128).
-constexpr BigQuotient DivideBig(BigInteger dividend, const BigInteger& divisor, int quotientBits) {
-  assert(quotientBits >= 1 && quotientBits <= 128);
-  BigInteger shifted = divisor;
-  shifted.ShiftLeft(quotientBits - 1);
-  Uint128 quotient;
-  for (int bit = quotientBits - 1; bit >= 0; --bit) {
-    quotient = ShiftLeft(quotient, 1);
-    if (!dividend.IsLessThan(shifted)) {
-      dividend.Subtract(shifted);
-      quotient.low |= 1U;
-    }
-    shifted.ShiftRightOne();
-  }
-  assert(dividend.IsLessThan(divisor));
-  return {quotient, dividend.IsZero()};
-}
 
 }  // namespace kurswandler

@@ -81,8 +81,13 @@ constexpr std::uint64_t ParseEight(std::uint64_t eight) {
   return eight & 0xFFFFFFFFU;
 }
 
-inline constexpr std::uint32_t PowersOfTenSmall[] = {1,      10,      100,      1000,      10000,
-                                                     100000, 1000000, 10000000, 100000000, 1000000000};
+// 10^0 to 10^19, all that 64 bits hold.
+inline constexpr std::array<std::uint64_t, 20> PowersOfTenSmall = [] {
+  std::array<std::uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
 
 // The value of the first `count` (below eight) characters, all digits: moved up to the
 // top of the word, with zeros in front of them.
@@ -102,7 +107,7 @@ constexpr std::size_t ReadDigitRun(std::string_view text, std::size_t at, std::u
     const std::uint64_t eight = LoadEight(text.data() + at);
     if (!AreEightDigits(eight)) {  // the run ends in this word: its digits in one step, not one by one
       const int count = LeadingDigits(eight);
-      value = value * PowersOfTenSmall[count] + ParseLeading(eight, count);
+      value = value * PowersOfTenSmall[static_cast<std::size_t>(count)] + ParseLeading(eight, count);
       return at + static_cast<std::size_t>(count);
     }
     value = value * 100'000'000 + ParseEight(eight);
@@ -119,7 +124,7 @@ constexpr std::size_t ReadDigitRun(std::string_view text, std::size_t at, std::u
   if (size - at < 8 && size >= 8 && at < size) {  // the run's end is in the text's last word
     const std::uint64_t eight = LoadEight(text.data() + size - 8) >> (8 * (8 - (size - at)));
     const int count = LeadingDigits(eight);
-    value = value * PowersOfTenSmall[count] + ParseLeading(eight, count);
+    value = value * PowersOfTenSmall[static_cast<std::size_t>(count)] + ParseLeading(eight, count);
     return at + static_cast<std::size_t>(count);
   }
   for (; at < size && IsDigit(text[at]); ++at)
@@ -159,6 +164,7 @@ constexpr std::optional<DecimalNumber> ScanDecimal(std::string_view text, std::s
 // of the fraction. Zeros at the end of the fraction change no value, so a spreadsheet's
 // "1,50000000000000000000" has two significant digits and reads as fast as "1,5".
 struct SignificantDigits {
+  std::string_view text;             // all digits and the separator: what may be read around the two below
   std::string_view whole;            // integer digits from the first non-zero one
   std::string_view fraction;         // fraction digits up to the last non-zero one
   std::int64_t exponent = 0;         // the value: all these digits as one integer, times 10^exponent
@@ -187,6 +193,7 @@ constexpr std::size_t SkipZeros(std::string_view digits) {
 
 constexpr SignificantDigits FindSignificantDigits(const DecimalNumber& number) {
   SignificantDigits digits;
+  digits.text = number.digitsText;
   digits.whole = number.digitsText.substr(0, static_cast<std::size_t>(number.integerDigits));
   digits.fraction =
       number.digitsText.substr(number.digitsText.size() - static_cast<std::size_t>(number.fractionDigits));
@@ -215,22 +222,37 @@ constexpr SignificantDigits FindSignificantDigits(const DecimalNumber& number) {
   return digits;
 }
 
-// A run of digits added to `value`, eight at a time where it can.
-constexpr std::uint64_t ReadDigits(std::string_view run, std::uint64_t value = 0) {
-  for (; run.size() >= 8; run.remove_prefix(8))
-    value = value * 100'000'000 + ParseEight(LoadEight(run.data()));
-  for (const char c : run) value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  return value;
+// `count` digits of `text` from `at` added to `value`: eight at a time, and the rest in one
+// step from a word around them, the one that starts there or, near the text's end, the one
+// that ends with them. Only a text of fewer than eight bytes is read digit by digit.
+constexpr std::uint64_t ReadDigits(std::string_view text, std::size_t at, std::size_t count,
+                                   std::uint64_t value) {
+  for (; count >= 8; at += 8, count -= 8)
+    value = value * 100'000'000 + ParseEight(LoadEight(text.data() + at));
+  if (count == 0) return value;
+  std::uint64_t eight = 0;
+  if (text.size() - at >= 8) {
+    eight = LoadEight(text.data() + at);
+  } else if (at + count >= 8) {
+    eight = LoadEight(text.data() + at + count - 8) >> (8 * (8 - count));
+  } else {
+    for (; count > 0; ++at, --count) value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
+    return value;
+  }
+  return value * PowersOfTenSmall[count] + ParseLeading(eight, static_cast<int>(count));
 }
 
 // `count` significant digits from the `from`-th on (at most 19), as one integer.
 constexpr std::uint64_t DigitsValue(const SignificantDigits& digits, std::size_t from, std::size_t count) {
+  const auto offset = [&digits](std::string_view part) {
+    return static_cast<std::size_t>(part.data() - digits.text.data());
+  };
   const std::size_t wholeSize = digits.whole.size();
   const std::size_t start = std::min(from, wholeSize);
   const std::size_t inWhole = std::min(count, wholeSize - start);
-  const std::uint64_t value = ReadDigits(digits.whole.substr(start, inWhole));
+  const std::uint64_t value = ReadDigits(digits.text, offset(digits.whole) + start, inWhole, 0);
   if (inWhole == count) return value;
-  return ReadDigits(digits.fraction.substr(start + inWhole - wholeSize + (from - start), count - inWhole),
+  return ReadDigits(digits.text, offset(digits.fraction) + from + inWhole - wholeSize, count - inWhole,
                     value);
 }
 
@@ -294,10 +316,19 @@ inline constexpr std::int64_t WideDigits = 38;
 inline constexpr int SmallestPowerOfTen = static_cast<int>(SmallestLeadingExponent - WideDigits + 1);
 inline constexpr int LargestPowerOfTen = static_cast<int>(LargestLeadingExponent);
 
+// number * 5^exponent: 27 fives a step (5^27 < 2^63), then the rest from the table.
+constexpr void MultiplyByPowerOfFive(BigInteger& number, int exponent) {
+  assert(exponent >= 0);
+  constexpr const PowerOfFive& most = PowersOfFive[FastFractionDigits];
+  for (; exponent >= FastFractionDigits; exponent -= FastFractionDigits)
+    number.MultiplyAdd(most.reciprocal.divisor >> most.shift, 0);
+  const PowerOfFive& rest = PowersOfFive[static_cast<std::size_t>(exponent)];
+  number.MultiplyAdd(rest.reciprocal.divisor >> rest.shift, 0);
+}
+
 constexpr BigInteger PowerOfFiveBig(int exponent) {
-  BigInteger power(1);
-  for (; exponent >= 13; exponent -= 13) power.MultiplyAdd(1220703125U, 0);  // 5^13
-  for (; exponent > 0; --exponent) power.MultiplyAdd(5, 0);
+  BigInteger power(MakeUint128(1));
+  MultiplyByPowerOfFive(power, exponent);
   return power;
 }
 
@@ -321,14 +352,29 @@ inline constexpr std::array<PowerOfTen, LargestPowerOfTen - SmallestPowerOfTen +
       power = {ShiftLeft(five, shift), p - shift, true};
     } else {
       const int length = PowerOfFiveBig(-p).BitLength();
-      BigInteger quotient(1);
+      BigInteger quotient(MakeUint128(1));
       quotient.ShiftLeft(length + 127);
-      for (int k = 0; k < -p; ++k) quotient.DivideSmall(5);  // floor(floor(x / a) / b) = floor(x / ab)
+      // floor(floor(x / a) / b) = floor(x / ab): by 5^13 (below 2^32) while it goes.
+      int fives = -p;
+      for (; fives >= 13; fives -= 13) quotient.DivideSmall(1220703125U);
+      for (; fives > 0; --fives) quotient.DivideSmall(5);
       power = {quotient.Low128(), p - length - 127, false};
     }
   }
   return powers;
 }();
+
+// What the wide path found: the rounded value where its error bound decides; otherwise
+// the halfway point next to which the exact value lies, (2 below + 1) * 2^halfwayExponent,
+// between the neighbours below * 2^(halfwayExponent + 1) and one unit above, and the first
+// digits as it read them.
+struct WideReading {
+  std::optional<Extended> decided;
+  std::uint64_t below = 0;
+  int halfwayExponent = 0;
+  Uint128 leading;  // the first `kept` significant digits as one integer
+  std::int64_t kept = 0;
+};
 
 // 20 to 38 significant digits, or the first 38 of a longer text, as w: the digits shifted
 // left by z to fill 128 bits. With t the truncated power, delta its error, and t' < 1 what
@@ -340,80 +386,97 @@ inline constexpr std::array<PowerOfTen, LargestPowerOfTen - SmallestPowerOfTen +
 // drops at least 63 of its bits, and the rounded value changes only at the points halfway
 // between two neighbouring results. If none lies in the window, every value in it rounds
 // as h does (past the end of h's unit it still rounds to the same neighbour): that is the
-// rounding of h with no sticky bit. If one does, nothing is decided here and the exact path
-// takes over: every exact halfway point, and by chance about one amount in 2^58.
-constexpr std::optional<Extended> DecimalToBinaryWide(bool negative, const SignificantDigits& digits,
-                                                      int bits) {
-  const std::int64_t kept = digits.Count() < WideDigits ? digits.Count() : WideDigits;
-  const auto highDigits = static_cast<std::size_t>(kept > 19 ? kept - 19 : 0);
+// rounding of h with no sticky bit. If one does, it is the only one (the next lies 2^63
+// units away), and the exact value lies between h's truncation to `bits` bits and one unit
+// above it, on one side of that point or on it: the exact comparison decides. That is
+// every exact halfway point, and by chance about one amount in 2^58.
+constexpr WideReading DecimalToBinaryWide(bool negative, const SignificantDigits& digits, int bits) {
+  WideReading reading;
+  reading.kept = digits.Count() < WideDigits ? digits.Count() : WideDigits;
+  const auto highDigits = static_cast<std::size_t>(reading.kept > 19 ? reading.kept - 19 : 0);
   const std::uint64_t high = DigitsValue(digits, 0, highDigits);
-  const std::uint64_t low = DigitsValue(digits, highDigits, static_cast<std::size_t>(kept) - highDigits);
-  const Uint128 value = Add(MultiplyFull(high, 10'000'000'000'000'000'000U), MakeUint128(low));
+  const std::uint64_t low =
+      DigitsValue(digits, highDigits, static_cast<std::size_t>(reading.kept) - highDigits);
+  reading.leading = Add(MultiplyFull(high, 10'000'000'000'000'000'000U), MakeUint128(low));
   // The fraction's last digit is never zero; the integer part's may be.
-  const bool dropped =
-      digits.Count() > kept &&
-      (!digits.fraction.empty() || HasNonZeroDigit(digits.whole.substr(static_cast<std::size_t>(kept))));
-  const auto p = static_cast<int>(digits.exponent + digits.Count() - kept);
+  const bool dropped = digits.Count() > reading.kept &&
+                       (!digits.fraction.empty() ||
+                        HasNonZeroDigit(digits.whole.substr(static_cast<std::size_t>(reading.kept))));
+  const auto p = static_cast<int>(digits.exponent + digits.Count() - reading.kept);
   assert(p >= SmallestPowerOfTen && p <= LargestPowerOfTen);
   const PowerOfTen& power = PowersOfTen[static_cast<std::size_t>(p - SmallestPowerOfTen)];
-  const int shift = 128 - BitLength(value);
-  const Uint256 product = MultiplyWide(ShiftLeft(value, shift), power.significand);
+  const int shift = 128 - BitLength(reading.leading);
+  const Uint256 product = MultiplyWide(ShiftLeft(reading.leading, shift), power.significand);
   const int exponent = power.exponent - shift + 128;
   // From 10^0 on, with every digit kept, the product is exact: the low half is the sticky bit.
-  if (power.exact && !dropped)
-    return RoundToBits(negative, product.high, exponent, !(product.low == Uint128{}), bits);
+  if (power.exact && !dropped) {
+    reading.decided = RoundToBits(negative, product.high, exponent, !(product.low == Uint128{}), bits);
+    return reading;
+  }
 
   assert(!dropped || shift <= 5);
   const std::uint64_t window = dropped ? 2 + (std::uint64_t{1} << shift) : 2;
   const int dropBits = BitLength(product.high) - bits;
-  const Uint128 droppedPart = Subtract(product.high, ShiftLeft(ShiftRight(product.high, dropBits), dropBits));
+  const Uint128 below = ShiftRight(product.high, dropBits);
+  const Uint128 droppedPart = Subtract(product.high, ShiftLeft(below, dropBits));
   const Uint128 half = ShiftLeft(MakeUint128(1), dropBits - 1);
-  if (!(half < droppedPart) && Subtract(half, droppedPart) < MakeUint128(window)) return std::nullopt;
-  return RoundToBits(negative, product.high, exponent, false, bits);
+  if (!(half < droppedPart) && Subtract(half, droppedPart) < MakeUint128(window)) {
+    reading.below = below.low;
+    reading.halfwayExponent = exponent + dropBits - 1;
+    return reading;
+  }
+  reading.decided = RoundToBits(negative, product.high, exponent, false, bits);
+  return reading;
 }
 
-// Significant digits the exact path keeps; any further non-zero digit is remembered only
-// as "a little more". That loses nothing: every value it rounds lies above 10^-20, which
-// is above 2^-67, so a halfway point between two neighbouring 64-bit values there is
-// (2m + 1) * 2^k with 2m + 1 < 2^65 and k >= -131. Its decimal digits are those of
-// (2m + 1) * 5^-k < 10^112, at most 112 of them. The kept digits therefore never pass
-// such a point, and the dropped ones can only break a tie.
+// Significant digits the exact comparison keeps; any further non-zero digit is remembered
+// only as "a little more". That loses nothing. The value x and the halfway point H lie in
+// one unit [m, m + 1) * 2^(g + 1) with m >= 2^(bits - 1), so H > x / 2, and x is at least
+// 10^-20 > 2^-67: H = (2m + 1) * 2^g with 2m + 1 < 2^65 has g >= -131, and its decimal
+// digits are those of (2m + 1) * 5^-g < 10^112, at most 112 of them. Its first lies at
+// most one place below x's first, its last at least 15 places above the last kept digit
+// of x, so H is a whole multiple of that digit's unit u. Kept digits K * u below H leave
+// K * u + u <= H, and x, below K * u + u, stays below H; above H it stays above; only
+// on H do the dropped digits count, and then x lies above it.
 inline constexpr int MaxDigits = 128;
 
-// The exact path for the amounts the wide one leaves undecided: the value as numerator
-// over denominator, divided on big integers.
-constexpr Extended DecimalToBinarySlow(bool negative, const SignificantDigits& digits, int bits) {
+// The amounts the wide path leaves undecided: the text's digits N * 10^q against the
+// halfway point (2 below + 1) * 2^g, exactly, on integers. With 10^q = 5^q * 2^q, both
+// sides are A * 2^q and B * 2^g for A = N * 5^q, B = 2 below + 1 when q >= 0, and, both
+// multiplied by 5^-q, A = N, B = (2 below + 1) * 5^-q when q < 0. The side with the larger
+// power of two is shifted by the difference, and the two integers are compared: they lie
+// within a factor of two of each other, so each takes about as many limbs as the digits.
+// Below the halfway point the value rounds down, above it up, and on it to the even one.
+constexpr Extended DecimalToBinaryExact(bool negative, const SignificantDigits& digits,
+                                        const WideReading& wide, int bits) {
   const std::int64_t taken = digits.Count() < MaxDigits ? digits.Count() : MaxDigits;
-  BigInteger numerator;
-  for (std::int64_t k = 0; k < taken; k += 9) {  // nine digits a step: 10^9 < 2^32
-    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(9, taken - k));
-    numerator.MultiplyAdd(PowersOfTenSmall[count], static_cast<std::uint32_t>(DigitsValue(
-                                                       digits, static_cast<std::size_t>(k), count)));
+  BigInteger value(wide.leading);
+  for (std::int64_t k = wide.kept; k < taken; k += FastDigits) {  // 19 digits a step: 10^19 < 2^64
+    const auto count = static_cast<std::size_t>(std::min(FastDigits, taken - k));
+    value.MultiplyAdd(PowersOfTenSmall[count], DigitsValue(digits, static_cast<std::size_t>(k), count));
   }
   const bool truncated =
       digits.Count() > taken &&
       (!digits.fraction.empty() || HasNonZeroDigit(digits.whole.substr(static_cast<std::size_t>(taken))));
-  const auto exponent =
-      static_cast<int>(digits.exponent + digits.Count() - taken);  // value = numerator * 10^exponent
-  BigInteger denominator(1);
-  int binaryExponent = 0;
-  if (exponent >= 0) {
-    for (int k = 0; k < exponent; ++k) numerator.MultiplyAdd(10, 0);  // below 10^39 < 2^130
+  const auto q = static_cast<int>(digits.exponent + digits.Count() - taken);  // the value is N * 10^q
+  const Uint128 odd{wide.below >> 63, (wide.below << 1) | 1U};
+  BigInteger halfway(odd);
+  if (q >= 0) {
+    MultiplyByPowerOfFive(value, q);
   } else {
-    denominator = PowerOfFiveBig(-exponent);  // 10^-q = 5^-q * 2^-q
-    binaryExponent = exponent;
+    MultiplyByPowerOfFive(halfway, -q);
   }
-  // Line the operands up so that the quotient has 66 or 67 bits: 64 for the significand,
-  // one to round on, one spare; the remainder breaks ties.
-  const int shift = 66 + denominator.BitLength() - numerator.BitLength();
-  if (shift >= 0) {
-    numerator.ShiftLeft(shift);
+  const int g = wide.halfwayExponent;
+  if (q > g) {
+    value.ShiftLeft(q - g);
   } else {
-    denominator.ShiftLeft(-shift);
+    halfway.ShiftLeft(g - q);
   }
-  const BigQuotient division = DivideBig(numerator, denominator, 67);
-  return RoundToBits(negative, division.quotient, binaryExponent - shift,
-                     !division.remainderIsZero || truncated, bits);
+  const int order = Compare(value, halfway);
+  // 2 below (+ 1 from the halfway point on) and the sticky bit above it: the rounding
+  // helper then rounds down, to even on a tie, or up.
+  const Uint128 doubled{odd.high, odd.low & (order >= 0 ? ~std::uint64_t{0} : ~std::uint64_t{1})};
+  return RoundToBits(negative, doubled, g, order > 0 || (order == 0 && truncated), bits);
 }
 
 }  // namespace detail
@@ -433,7 +496,7 @@ constexpr Extended ShortToBinary(const DecimalNumber& number, int bits) {
 // The value of the number rounded to `bits` significant bits, ties to even; nothing when
 // it is 10^39 or more. Amounts below 10^-20 come back as zero, which changes no result.
 // Every path computes the same correctly rounded value: the fast one exactly, the wide
-// one where its error bound decides, the slow one exactly for any number of digits.
+// one where its error bound decides, the exact comparison for any number of digits.
 constexpr std::optional<Extended> DecimalToBinary(const DecimalNumber& number, int bits) {
   if (IsShort(number)) return ShortToBinary(number, bits);
   const SignificantDigits digits = FindSignificantDigits(number);
@@ -445,9 +508,9 @@ constexpr std::optional<Extended> DecimalToBinary(const DecimalNumber& number, i
                                        DigitsValue(digits, 0, static_cast<std::size_t>(digits.Count())),
                                        static_cast<int>(-digits.exponent), bits);
   }
-  if (const std::optional<Extended> wide = detail::DecimalToBinaryWide(number.negative, digits, bits))
-    return wide;
-  return detail::DecimalToBinarySlow(number.negative, digits, bits);
+  const detail::WideReading wide = detail::DecimalToBinaryWide(number.negative, digits, bits);
+  if (wide.decided) return wide.decided;
+  return detail::DecimalToBinaryExact(number.negative, digits, wide, bits);
 }
 
 }  // namespace kurswandler

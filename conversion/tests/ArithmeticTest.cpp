@@ -7,6 +7,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <kurswandler/AmountConversion.h>
 
@@ -192,6 +194,70 @@ TEST(DecimalReader, PowersOfTenAreTheTruncatedPowers) {
     EXPECT_EQ(low == ten, power.exact) << p;
     EXPECT_EQ(power.exact, p >= 0) << p;
   }
+}
+
+// The digits read at compile time too, down to the exact comparison: 1 + 2^-53 is the
+// halfway point between the double 1 and the next one up.
+constexpr SignificantDigits CompileTimeDigits(std::string_view text) {
+  return FindSignificantDigits(*ScanDecimal(text, ","));
+}
+constexpr std::string_view DoubleTie = "1,00000000000000011102230246251565404236316680908203125";
+constexpr std::string_view AboveDoubleTie = "1,000000000000000111022302462515654042363166809082031250001";
+static_assert(!detail::DecimalToBinaryWide(false, CompileTimeDigits(DoubleTie), DoubleBits).decided);
+static_assert(*DecimalToBinary(*ScanDecimal(DoubleTie, ","), DoubleBits) == Extended{false, 1ULL << 52, -52});
+static_assert(*DecimalToBinary(*ScanDecimal(AboveDoubleTie, ","), DoubleBits) ==
+              Extended{false, (1ULL << 52) + 1, -52});
+
+// The exact comparison against the halfway points' own digits, with no hardware, so that
+// it holds on every processor: at each width, the point goes to the even neighbour, its
+// digits cut short go down, and a non-zero digit far behind it goes up, across the range
+// the reader covers. Most of them the wide path leaves to the exact comparison.
+TEST(DecimalReader, HalfwayPointsRoundByTheirDigits) {
+  std::mt19937_64 random(0x48616C66);
+  std::size_t compared = 0;
+  std::size_t exact = 0;
+  for (int i = 0; i < 30000; ++i) {
+    const int bits = i % 3 == 0 ? SingleBits : (i % 3 == 1 ? DoubleBits : ExtendedBits);
+    const std::uint64_t m = (random() >> (64 - bits)) | (std::uint64_t{1} << (bits - 1));
+    const int e = -64 - bits + static_cast<int>(random() % 190);  // m * 2^e from 2^-66 to 2^129
+    const std::string halfway = HalfwayText(m, e);
+    const std::optional<DecimalNumber> tie = ScanDecimal(halfway, ",");
+    ASSERT_TRUE(tie.has_value()) << halfway;
+    const SignificantDigits digits = FindSignificantDigits(*tie);
+    if (digits.leadingExponent < -20 || digits.leadingExponent > 38) continue;
+    // m + 1 may carry into a new bit, and at 64 bits wrap to zero.
+    const auto next = [bits, e](std::uint64_t significand) {
+      const bool carried = bits == 64 ? significand == 0 : significand >> bits != 0;
+      return carried ? Extended{false, std::uint64_t{1} << (bits - 1), e + 1}
+                     : Extended{false, significand, e};
+    };
+    struct Case {
+      std::string text;
+      Extended expected;
+    };
+    std::vector<Case> cases = {
+        {halfway, next(m + (m & 1U))},
+        {halfway + (e >= 1 ? "," : "") + std::string(random() % 40, '0') + "1", next(m + 1)}};
+    if (e < 1) {  // the point's last digit is a 5: cut off, the value lies just below it
+      const auto count = static_cast<std::size_t>(digits.Count());
+      const std::size_t least = static_cast<std::size_t>(bits) * 3 / 10 + 3;  // still above m * 2^e
+      const std::size_t keep = std::max(least, count - 1 - static_cast<std::size_t>(random() % 12));
+      if (keep < count) cases.push_back({KeepSignificantDigits(halfway, keep), next(m)});
+    }
+    for (Case& c : cases) {
+      const bool negative = random() % 2 == 0;
+      if (negative) c.text.insert(0, "-");
+      c.expected.negative = negative;
+      const std::optional<DecimalNumber> number = ScanDecimal(c.text, ",");
+      ASSERT_TRUE(number.has_value()) << c.text;
+      const SignificantDigits caseDigits = FindSignificantDigits(*number);
+      if (caseDigits.Count() > FastDigits && !detail::DecimalToBinaryWide(negative, caseDigits, bits).decided)
+        ++exact;
+      ++compared;
+      ASSERT_EQ(DecimalToBinary(*number, bits), c.expected) << c.text << " to " << bits << " bits";
+    }
+  }
+  EXPECT_GT(exact, compared / 2);
 }
 
 struct Rounding {

@@ -198,43 +198,6 @@ class AmountGenerator {
   std::mt19937_64 random_;
 };
 
-// (2m + 1) * 2^(e - 1), halfway between the extended values m * 2^e and (m + 1) * 2^e,
-// written out exactly: a value that no binary format of 64 bits holds.
-std::string HalfwayText(std::uint64_t m, int e) {
-  std::string digits = std::to_string(m);
-  digits = MultiplyDigits(digits, 2);
-  digits.back() = static_cast<char>(digits.back() + 1);  // 2m ends in an even digit
-  if (e - 1 >= 0) {
-    for (int k = 0; k < e - 1; ++k) digits = MultiplyDigits(digits, 2);
-    return digits;
-  }
-  const auto fractionDigits = static_cast<std::size_t>(1 - e);  // 2^-q = 5^q / 10^q
-  for (std::size_t k = 0; k < fractionDigits; ++k) digits = MultiplyDigits(digits, 5);
-  if (digits.size() <= fractionDigits) digits.insert(0, fractionDigits - digits.size() + 1, '0');
-  digits.insert(digits.size() - fractionDigits, ",");
-  return digits;
-}
-
-// Keeps the first `count` significant digits of a text and drops the rest: a value just
-// below it (or the same, if the dropped digits were zeros).
-std::string KeepSignificantDigits(const std::string& text, std::size_t count) {
-  std::string kept;
-  std::size_t significant = 0;
-  for (const char c : text) {
-    if (c == ',') {
-      kept += c;
-      continue;
-    }
-    if (significant >= count) {
-      if (kept.find(',') == std::string::npos) kept += '0';  // keeps the integer part's size
-      continue;
-    }
-    if (c != '0' || significant > 0) ++significant;
-    kept += c;
-  }
-  return kept;
-}
-
 // Amounts for the reader's fast, wide and exact paths: halfway points between extended
 // values and their neighbours at many lengths, digit counts at the paths' borders, and
 // long runs of zeros.
@@ -462,7 +425,7 @@ TEST(HardwareDifferential, WideReaderDecidesOnlyOutsideItsErrorBound) {
     ASSERT_TRUE(number.has_value()) << text;
     const SignificantDigits digits = FindSignificantDigits(*number);
     if (digits.leadingExponent < -20 || digits.leadingExponent > 38 || digits.Count() <= FastDigits) continue;
-    const std::optional<Extended> wide = detail::DecimalToBinaryWide(false, digits, ExtendedBits);
+    const std::optional<Extended> wide = detail::DecimalToBinaryWide(false, digits, ExtendedBits).decided;
     if (exactTie && digits.Count() <= 38 && digits.exponent < 0) {
       EXPECT_FALSE(wide.has_value()) << "a tie decided by an inexact power: " << text;
     }
