@@ -30,7 +30,7 @@ constexpr bool HasX87 = x87::Available;
 // KURSWANDLER_DIFFERENTIAL_CASES raises the count for a longer sweep.
 std::size_t CaseCount() {
   const char* value = std::getenv("KURSWANDLER_DIFFERENTIAL_CASES");
-  return value != nullptr ? std::strtoull(value, nullptr, 10) : 1000000;
+  return value != nullptr ? static_cast<std::size_t>(std::strtoull(value, nullptr, 10)) : 1000000;
 }
 
 std::string WithComma(std::string text) {
