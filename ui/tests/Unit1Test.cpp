@@ -9,6 +9,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QThreadPool>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
@@ -165,10 +167,22 @@ QMenu* OpenContextMenu(QWidget* field) {
 // "51,1241" under a comma locale, "51.1241" under a point locale.
 QString Localised(QString number) { return number.replace(',', Separator()); }
 
+// Qt's own German texts come with Debian's qt6-translations-l10n.
+bool HasQtGermanTexts() {
+  QTranslator probe;
+  return probe.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
 }  // namespace
 
 class Unit1Test : public QObject {
   Q_OBJECT
+
+ public:
+  // A check skipped for want of Qt's translations: with nothing failed, the run as a whole
+  // counts as skipped (exit code 77), not as passed.
+  bool skippedForMissingTranslations = false;
 
  private:
   std::unique_ptr<TKurswandler> window_;
@@ -654,6 +668,10 @@ class Unit1Test : public QObject {
   // The platform's own texts come in the user's language.
   void platformTextsInTheUsersLanguage() {
     const bool german = QLocale::system().language() == QLocale::German;
+    if (german && !HasQtGermanTexts()) {
+      skippedForMissingTranslations = true;
+      QSKIP("Qt's German texts are not installed (Debian package qt6-translations-l10n)");
+    }
     const QStringList expected = german ? QStringList{"Rückgängig", "Einfügen", "Alles auswählen"}
                                         : QStringList{"Undo", "Paste", "Select All"};
     window_->Edit1->setFocus();
@@ -796,7 +814,8 @@ int main(int argc, char** argv) {
   application.Initialize();
   application.SetTitle("Kurswandler");
   Unit1Test test;
-  return QTest::qExec(&test, argc, argv);
+  const int failures = QTest::qExec(&test, argc, argv);
+  return failures == 0 && test.skippedForMissingTranslations ? 77 : failures;
 }
 
 #include "Unit1Test.moc"
