@@ -32,6 +32,7 @@ if [ "$profile" = windows ]; then
     dpkg-dev debian-keyring g++-mingw-w64-x86-64-posix  # the static Qt and the program for Windows
     wine wine64 fonts-wine locales                   # the Windows tests: Wine, its fonts, a German locale
     xvfb xauth xdotool jwm x11-utils imagemagick tesseract-ocr icoutils python3  # the Wine end-to-end test
+    msitools                                         # the installer: wixl builds it, msiinfo reads it back
   )
 fi
 
