@@ -5,7 +5,6 @@
 # missing tool fails the run like any other failure.
 option(KURSWANDLER_REQUIRE_ALL_TESTS "Fail, rather than skip, the tests whose tools are missing" OFF)
 set(KURSWANDLER_SKIP_EXIT_CODE 77)
-set(KURSWANDLER_REQUIRE_TOOL ${CMAKE_CURRENT_LIST_DIR}/../scripts/require_tool.sh)
 
 # kurswandler_skippable_tests(TEST...): exit code 77 of these tests means "skipped".
 function(kurswandler_skippable_tests)
@@ -16,12 +15,19 @@ endfunction()
 
 # kurswandler_find_test_tool(VARIABLE PROGRAM PACKAGE TEST): finds a program that TEST
 # needs when it is configured. Without it, TEST is still added, as a test that only says
-# what is missing and is skipped (or fails, where every test is required).
+# what is missing and is skipped (or fails, where every test is required); with it, the
+# caller adds TEST.
 function(kurswandler_find_test_tool variable program package test)
   find_program(${variable} ${program})
   if(NOT ${variable})
-    message(STATUS "${program} not found (Debian package ${package}): the test ${test} is skipped")
-    add_test(NAME ${test} COMMAND bash ${KURSWANDLER_REQUIRE_TOOL} ${program} ${package})
-    kurswandler_skippable_tests(${test})
+    kurswandler_skipped_test(${test} "${program} is not installed (Debian package ${package})")
   endif()
+endfunction()
+
+# kurswandler_skipped_test(TEST REASON): TEST, which cannot run where something it needs
+# was not found when it was configured, as a test that only gives the reason.
+function(kurswandler_skipped_test test reason)
+  message(STATUS "The test ${test} is skipped: ${reason}")
+  add_test(NAME ${test} COMMAND sh -c "echo \"SKIPPED: $0\"; exit ${KURSWANDLER_SKIP_EXIT_CODE}" "${reason}")
+  kurswandler_skippable_tests(${test})
 endfunction()

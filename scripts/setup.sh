@@ -25,6 +25,8 @@ if [ "$profile" = test ]; then
     desktop-file-utils appstream                     # validating the desktop files
     lintian groff man-db pkg-config                  # the Debian packages, the library's users
     python3 locales                                  # kurswandler-cli's tests, under locales they generate
+    qt6ct qt6-gtk-platformtheme                      # the list under the desktop's dark schemes
+    openbox                                          # the list's keys (Alt+Down reaches the program)
   )
 fi
 if [ "$profile" = windows ]; then

@@ -29,6 +29,9 @@ void TApplication::Initialize() {
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QCoreApplication::installTranslator(translator);
   }
+  // A right-to-left language's translation would turn every window round, the German texts
+  // included: the layout stays left to right, only Qt's own words are translated.
+  QGuiApplication::setLayoutDirection(Qt::LeftToRight);
   // As on Windows, the program's icon is the executable's resource named MAINICON.
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
   // The layout names the fonts of the system it was designed on. Where they are missing,

@@ -6,29 +6,11 @@ set -euo pipefail
 build=$1 screenshot=$2 session=${3:-x11}
 here=$(cd "$(dirname "$0")" && pwd)
 
-# What a plain build machine may lack: without it the test is skipped, saying why.
+# What a plain build machine may lack: without it the test is skipped, saying why (the
+# session's own tools are required by e2e_$session.sh).
 source "$here/../../scripts/require_tool.sh"
 require_tool desktop-file-validate desktop-file-utils
 require_tool appstreamcli appstream
-require_tool dbus-run-session dbus
-require_tool /usr/libexec/at-spi-bus-launcher at-spi2-core
-require_python_module pyatspi python3-pyatspi /usr/bin/python3
-if [ "$session" = wayland ]; then
-  require_tool sway sway
-  require_tool swaymsg sway
-  require_tool wtype wtype
-  require_tool grim grim
-  require_tool setpriv util-linux
-else
-  require_tool Xvfb xvfb
-  require_tool jwm jwm
-  require_tool xdotool xdotool
-  require_tool xclip xclip
-  require_tool xprop x11-utils
-  require_tool xwininfo x11-utils
-  require_tool import imagemagick
-  require_tool convert imagemagick
-fi
 
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT

@@ -7,7 +7,7 @@ import time
 
 import pyatspi
 
-from e2e_accessible import check, find, report, run, showing, text_of, wait_for
+from e2e_accessible import check, find, own_selection, report, run, showing, text_of, wait_for
 
 executable, screenshot = sys.argv[1], sys.argv[2]
 
@@ -48,18 +48,6 @@ def task_bar_texts():
                          "title": (strings(client, "_NET_WM_NAME") or [None])[0],
                          "class": strings(client, "WM_CLASS")}
     return texts
-
-
-def own_selection(text):
-    """Another program holding the X selection (what a middle click pastes)."""
-    owner = subprocess.Popen(["xclip", "-selection", "primary", "-quiet"], stdin=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL, text=True)
-    owner.stdin.write(text)
-    owner.stdin.close()
-    # Until xclip holds the selection, reading it fails or gives what was there before.
-    wait_for(lambda: subprocess.run(["xclip", "-selection", "primary", "-o"], capture_output=True,
-                                    text=True).stdout == text or None, "the X selection", timeout=5)
-    return owner
 
 
 def check_task_bar(when):
