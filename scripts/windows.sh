@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows program: a static Qt for x86_64-w64-mingw32 from Debian's own
-# qt6-base source package (once, into a cache outside the tree), then kurswandler.exe and
-# kurswandler-1.0.0.0-win64.zip from the same CMake project.
+# qt6-base source package (once, into a cache outside the tree), then kurswandler.exe,
+# kurswandler-1.0.0.0-win64.zip and the installer kurswandler-1.0.0.0-win64.msi from the same
+# CMake project.
 # Usage: windows.sh [build|test|qt]   (test also runs the Windows tests under Wine; qt
 # builds only the static Qt)
 # KURSWANDLER_QT_CACHE moves the cache (default: $XDG_CACHE_HOME/kurswandler, else
@@ -162,6 +163,8 @@ EOF2
 echo "$win_build/$name.zip: $(stat -c %s "$win_build/$name.zip") bytes; kurswandler.exe: $(stat -c %s "$exe") bytes"
 echo "imports: $(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr '\n' ' ')"
 echo "kurswandler-cli.exe: $(stat -c %s "$cli_exe") bytes"
+# The installer, per user, with the same files as the zip.
+bash packaging/windows/build_msi.sh "$win_build" "$win_build/$name" "$win_build/$name.msi"
 [ "$mode" = test ] || exit 0
 
 # The tests, in a throwaway Wine prefix made once before anything runs Wine (the tests'
@@ -198,7 +201,7 @@ bash app/tests/check_resources.sh x86_64-w64-mingw32-windres "$exe" app/tests/ve
 
 echo "== Conversion core on Windows (wine64)"
 cmake -S conversion -B build/windows-conversion -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCONVERSION_GTEST_SOURCE_DIR=/usr/src/googletest > /dev/null
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCONVERSION_GTEST_SOURCE_DIR=/usr/src/googletest -DKURSWANDLER_WERROR=ON > /dev/null
 env -u DISPLAY -u WAYLAND_DISPLAY cmake --build build/windows-conversion --parallel "$jobs"
 # The sweep over single amounts throws an exception for every amount out of range, and
 # exceptions are slow under Wine: a wide stride there, as under qemu.
@@ -216,3 +219,6 @@ bash cli/tests/wine_smoke.sh "$cli_exe"
 
 echo "== kurswandler.exe under Wine on a real X server"
 bash app/tests/e2e_wine.sh "$exe" "$win_build/screenshot-windows.png"
+
+echo "== The installer under Wine's msiexec: install, upgrade, refused downgrade, uninstall"
+bash app/tests/msi_wine.sh "$win_build" "$win_build/$name" "$win_build/$name.msi" "$win_build/screenshot-msi.png"

@@ -80,6 +80,8 @@ CASES = [
      ("0,5113\n\n\n1,0226\n",
       "Zeile 2: Der Betrag '" + "9" * 40 + "...' ist zu gross fuer die Umrechnung.\n"
       "Zeile 3: '" + "x" * 40 + "...' ist kein gueltiger Betrag.\n", 1)),
+    ("lines and CR LF pairs cut across the reader's blocks", "de_DE", ["DEM", "EUR"],
+     "99,99\r\n1\n\n" * 20000, ("51,1241\n0,5113\n\n" * 20000, "", 0)),
     ("--version", "de_DE", ["--version"], None,
      ("kurswandler-cli {0} (Umrechnungskern {0})\n".format(version), "", 0)),
     ("--help wins over what follows, and standard input is not read", "de_DE", ["--help", "XYZ"], "1\n",

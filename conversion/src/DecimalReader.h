@@ -37,7 +37,8 @@ constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool StartsWithAt(std::string_view text, std::size_t at, std::string_view part) {
   const std::size_t size = part.size();
   if (size == 0 || size > text.size() - at) return false;
-  if ((text[at] != part[0]) | (text[at + size - 1] != part[size - 1])) return false;
+  // Both bytes at once, without a second branch.
+  if (((text[at] ^ part[0]) | (text[at + size - 1] ^ part[size - 1])) != 0) return false;
   for (std::size_t k = 1; k + 1 < size; ++k) {
     if (text[at + k] != part[k]) return false;
   }

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs the real executable on a real X server (Xvfb) under openbox with its shipped
+# configuration and tint2 as the task bar: a window manager that reads the window hints
+# differently from jwm (it offers maximise whatever they say). Drives the program with real
+# input events only and reads it back through the accessibility bus.
+# Usage: e2e_openbox.sh EXECUTABLE [SCREENSHOT.png]
+set -euo pipefail
+executable=$1
+screenshot=${2:-}
+here=$(cd "$(dirname "$0")" && pwd)
+
+python=python3
+if ! "$python" -c 'import pyatspi' 2>/dev/null; then python=/usr/bin/python3; fi
+
+work=$(mktemp -d)
+cleanup() {
+  for pid in ${panel_pid:-} ${xvfb_pid:-} ${wm_pid:-}; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Nothing of the caller's own desktop settings: openbox and tint2 read their shipped ones.
+export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$here/x11_session.sh"
+start_x11_session "$work" openbox
+tint2 >"$work/tint2.log" 2>&1 &
+panel_pid=$!
+
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 PYTHONDONTWRITEBYTECODE=1
+dbus-run-session -- bash -c '
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+  exec "$0" "$@"' "$python" "$here/e2e_openbox.py" "$executable" "$screenshot"

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Tests the Windows installer under Wine's msiexec in a throwaway prefix: install, the
+# installed program on a real X server, an upgrade to a newer version of the same files,
+# the refused downgrade and the uninstall, which must leave the prefix as it was. Also
+# checks that building the installer again gives the same bytes.
+# Usage: msi_wine.sh WINDOWS_BUILD_DIR ZIP_FOLDER KURSWANDLER.msi [SCREENSHOT.png]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=$1 staging=$2 msi=$3
+screenshot=${4:-}
+
+work=$(mktemp -d)
+cleanup() {
+  WINEPREFIX="$work/wine" wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "== The installer built again from the same files"
+bash "$root/packaging/windows/build_msi.sh" "$build" "$staging" "$work/again.msi" > /dev/null
+cmp "$msi" "$work/again.msi" && echo "the same bytes: 1 passed, 0 failed" ||
+  { echo "FAIL: a second build of $(basename "$msi") differs"; exit 1; }
+
+# The same files as a newer version: the third part goes up, as Windows Installer looks at
+# the first three parts only.
+version=$(msiinfo export "$msi" Property | tr -d '\r' | sed -n 's/^ProductVersion\t//p')
+IFS=. read -r major minor patch tweak <<< "$version"
+newer=$major.$minor.$((patch + 1)).$tweak
+bash "$root/packaging/windows/build_msi.sh" "$build" "$staging" "$work/kurswandler-$newer-win64.msi" "$newer"
+
+# A prefix and a home of their own: Wine's menu builder is off as well, so that nothing
+# reaches the Linux desktop's menu.
+export WINEPREFIX=$work/wine WINEARCH=win64 WINEDEBUG=-all HOME=$work/home
+export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
+mkdir "$HOME"
+started=$SECONDS
+env -u DISPLAY -u WAYLAND_DISPLAY wineboot --init
+wineserver -w
+echo "Wine prefix ready in $((SECONDS - started)) s"
+
+PYTHONDONTWRITEBYTECODE=1 python3 "$here/msi_wine.py" "$msi" "$work/kurswandler-$newer-win64.msi" "$staging" \
+  "$root/app/icons/MAINICON.ico" "$screenshot" "$work"
