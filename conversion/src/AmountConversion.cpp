@@ -97,19 +97,19 @@ struct SeparatorBytes {
 };
 
 constexpr SeparatorBytes CheckSeparatorBytes(std::string_view separator) {
-  const auto refused = [](char c) -> bool {
-    return IsDigit(c) | (c == '+') | (c == '-') | (c == ' ') | ((c >= '\t') & (c <= '\r'));
+  // Flags as integers, combined bitwise: no short-circuit branch.
+  const auto refused = [](char c) -> unsigned {
+    return static_cast<unsigned>(IsDigit(c) | (c == '+') | (c == '-') | (c == ' ') |
+                                 ((c >= '\t') & (c <= '\r')));
   };
-  const auto leads = [](char c) -> bool { return (c == '\xC2') | (c == '\xE2'); };
-  const char first = separator.front();
-  const char last = separator.back();
-  SeparatorBytes bytes{static_cast<bool>(refused(first) | refused(last)),
-                       static_cast<bool>(leads(first) | leads(last))};
+  const auto leads = [](char c) -> unsigned { return static_cast<unsigned>((c == '\xC2') | (c == '\xE2')); };
+  unsigned anyRefused = refused(separator.front()) | refused(separator.back());
+  unsigned anyLead = leads(separator.front()) | leads(separator.back());
   for (std::size_t k = 1; k + 1 < separator.size(); ++k) {
-    bytes.refused |= refused(separator[k]);
-    bytes.mayHoldSequence |= leads(separator[k]);
+    anyRefused |= refused(separator[k]);
+    anyLead |= leads(separator[k]);
   }
-  return bytes;
+  return {anyRefused != 0, anyLead != 0};
 }
 
 // Before anything is read: with such a separator a text could read as another number, and
@@ -118,7 +118,7 @@ constexpr SeparatorBytes CheckSeparatorBytes(std::string_view separator) {
 inline void RequireUsableSeparator(std::string_view separator) {
   if (!separator.empty()) {
     const SeparatorBytes bytes = CheckSeparatorBytes(separator);
-    if (!bytes.refused & !bytes.mayHoldSequence) return;
+    if (!bytes.refused && !bytes.mayHoldSequence) return;  // both as a rule false: no misprediction
   }
   if (!IsUsableSeparator(separator)) ThrowUnusableSeparator(separator);
 }
