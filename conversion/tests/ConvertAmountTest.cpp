@@ -197,6 +197,8 @@ const UnusableSeparator UnusableSeparators[] = {
     {"Space", " "},
     {"Tab", "\t"},
     {"SpaceAround", " , "},
+    {"DigitInside", ",5,"},
+    {"NoBreakSpaceInside", ",\xC2\xA0,"},
     {"NoBreakSpace", "\xC2\xA0"},
     {"NarrowNoBreakSpace", "\xE2\x80\xAF"},
     {"LineFeed", "\n"},
