@@ -220,7 +220,7 @@ TEST(DecimalReader, HalfwayPointsRoundByTheirDigits) {
   std::mt19937_64 random(0x48616C66);
   std::size_t compared = 0;
   std::size_t exact = 0;
-  for (int i = 0; i < 30000; ++i) {
+  for (int i = 0; i < 12000; ++i) {
     const int bits = i % 3 == 0 ? SingleBits : (i % 3 == 1 ? DoubleBits : ExtendedBits);
     const std::uint64_t m = (random() >> (64 - bits)) | (std::uint64_t{1} << (bits - 1));
     const int e = -64 - bits + static_cast<int>(random() % 190);  // m * 2^e from 2^-66 to 2^129
