@@ -310,11 +310,13 @@ std::optional<ConversionResult> ConvertAmount(int position, std::string_view amo
                                               std::string_view decimalSeparator) {
   RequireUsableSeparator(decimalSeparator);
   const Extended amount = ReadSingle(amountText, decimalSeparator);
+  // Built where they are returned: moving a short string copies it. Every return returns
+  // this one object, or the compiler builds it apart and moves it.
+  std::optional<ConversionResult> result;
   const ConversionRow* row = FindRow(position);
-  if (row == nullptr) return std::nullopt;
+  if (row == nullptr) return result;
   const Currency value = ConvertAt(static_cast<std::size_t>(position), amountText, amount);
-  // Built where they are returned: moving a short string copies it.
-  std::optional<ConversionResult> result(std::in_place);
+  result.emplace();
   AppendNumberText(result->numberText, value, decimalSeparator);
   result->unitText.append(row->unitText);
   result->value = value;
