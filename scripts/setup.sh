@@ -22,9 +22,12 @@ if [ "$profile" = test ]; then
     xclip                                            # a middle-button paste in that test
     dbus at-spi2-core python3-pyatspi                # read back as a screen reader does
     sway wtype grim                                  # the Wayland test: compositor, keys, screenshot
+    openbox tint2 weston                             # other window managers, Qt's own title bars
     desktop-file-utils appstream                     # validating the desktop files
     lintian groff man-db pkg-config                  # the Debian packages, the library's users
     python3 locales                                  # kurswandler-cli's tests, under locales they generate
+    qt6ct qt6-gtk-platformtheme                      # the list under the desktop's dark schemes
+    openbox                                          # the list's keys (Alt+Down reaches the program)
   )
 fi
 if [ "$profile" = windows ]; then

@@ -7,11 +7,73 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
+#include <QWindow>
 #include <cstdio>
 
 namespace kurswandler {
 
 TApplication* Application = nullptr;
+
+namespace {
+
+// Neither window offers maximising, yet some window managers maximise whatever the hints
+// say (openbox on a double click on the title bar, or its maximise button), and Qt's own
+// title bars on Wayland always draw maximise and minimise buttons. Where a window is
+// maximised anyway, it goes back at once. The error box has a fixed size, and a Wayland
+// client that commits any size other than the one configured for a maximised window is
+// disconnected by the compositor: so the box's upper size limit is lifted before the
+// compositor's answer arrives, and the box fills the configured size for that moment.
+void KeepUnmaximised(QWidget* widget) {
+  QWindow* window = widget->windowHandle();
+  if (window == nullptr) return;
+  QObject::connect(window, &QWindow::windowStateChanged, widget, [widget, window](Qt::WindowState state) {
+    if (state != Qt::WindowMaximized) return;
+    widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Later, not from inside the state change: on Wayland the first report comes before
+    // the compositor has agreed, and only an agreed state can be taken back.
+    QMetaObject::invokeMethod(
+        window,
+        [window] {
+          if (window->windowStates() & Qt::WindowMaximized) {
+            window->setWindowStates(window->windowStates() & ~Qt::WindowMaximized);
+          }
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+// Qt centres a dialog by the client areas and then lifts it by the height of the window's
+// title bar once more, so that it opens that much too high and to the left. The box is
+// placed here instead, frame centred on frame (its own frame taken to be as thick as the
+// window's), when it is shown: only then has it worked out its size.
+class BoxPlacement : public QObject {
+ public:
+  explicit BoxPlacement(QWidget* owner) : owner_(owner) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show) return false;
+    auto* box = static_cast<QWidget*>(watched);
+    box->removeEventFilter(this);
+    KeepUnmaximised(box);
+    if (owner_ == nullptr) return false;
+    QEvent layout(QEvent::LayoutRequest);  // the box settles its size on this
+    QCoreApplication::sendEvent(box, &layout);
+    const QRect frame = owner_->frameGeometry();
+    const QRect client = owner_->geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    const QSize boxFrame = box->size().grownBy(margins);
+    const QPoint topLeft = frame.center() - QPoint(boxFrame.width() / 2, boxFrame.height() / 2) +
+                           QPoint(margins.left(), margins.top());
+    box->setGeometry(QRect(topLeft, box->size()));
+    return false;
+  }
+
+ private:
+  QWidget* owner_;
+};
+
+}  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : argc_(argc), argv_(argv) { Application = this; }
 
@@ -29,6 +91,9 @@ void TApplication::Initialize() {
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QCoreApplication::installTranslator(translator);
   }
+  // A right-to-left language's translation would turn every window round, the German texts
+  // included: the layout stays left to right, only Qt's own words are translated.
+  QGuiApplication::setLayoutDirection(Qt::LeftToRight);
   // As on Windows, the program's icon is the executable's resource named MAINICON.
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
   // The layout names the fonts of the system it was designed on. Where they are missing,
@@ -52,6 +117,7 @@ void TApplication::Run() {
   if (mainForm_ != nullptr) {
     mainForm_->setWindowIconText(title_);
     mainForm_->show();
+    KeepUnmaximised(mainForm_);
   }
   QApplication::exec();
 }
@@ -61,9 +127,16 @@ void TApplication::ShowException(const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return;
   }
-  QMessageBox box(QMessageBox::Critical, title_, QString::fromUtf8(error.what()), QMessageBox::Ok);
+  // A dialog of the main window, as a message box of the application is: transient for it
+  // (no task-bar entry of its own, minimised and restored with it), modal, centred over
+  // it, and with nothing on its title bar but close.
+  QWidget* owner = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_ : nullptr;
+  QMessageBox box(QMessageBox::Critical, title_, QString::fromUtf8(error.what()), QMessageBox::Ok, owner,
+                  BoxFlags);
   box.setTextFormat(Qt::PlainText);  // an amount like "<b>1</b>" is shown as typed
   box.setWindowIconText(title_);
+  BoxPlacement placement(owner);
+  box.installEventFilter(&placement);
   box.exec();
 }
 

@@ -38,8 +38,14 @@ class TApplication {
   // Shows the main window and runs the message loop until it is closed.
   void Run();
 
-  // A message box with the exception's message as plain text, captioned with the title.
+  // A message box with the exception's message as plain text, captioned with the title,
+  // as a dialog of the main window.
   void ShowException(const std::exception& error);
+
+  // The error box's title bar: a caption, the system menu and close, no minimise or maximise.
+  static constexpr Qt::WindowFlags BoxFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                              Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
  private:
   int& argc_;

@@ -2,6 +2,7 @@
 // shows ("Ergebnis"), and what it shows ("51,1241") is its text, as in any text field.
 #include "StdCtrls.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
@@ -14,7 +15,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPalette>
 #include <algorithm>
+#include <limits>
 
 namespace kurswandler {
 namespace {
@@ -104,7 +107,11 @@ void TLabel::AutoSize() {
   if (!text().isEmpty()) resize(sizeHint());
 }
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+  // Qt's default of 32,767 characters would cut a longer paste without a word, and a
+  // different amount would be converted than the one pasted.
+  setMaxLength(std::numeric_limits<int>::max());
+}
 
 void TEdit::PasteFrom(QClipboard::Mode mode) {
   if (isReadOnly()) return;
@@ -143,13 +150,13 @@ void TEdit::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TEdit::dropEvent(QDropEvent* event) {
-  const QMimeData* data = event->mimeData();
-  if (data == nullptr || !data->hasText()) {
+  const QMimeData* mime = event->mimeData();
+  if (mime == nullptr || !mime->hasText()) {
     QLineEdit::dropEvent(event);
     return;
   }
   QMimeData line;
-  line.setText(FirstLine(data->text()));
+  line.setText(FirstLine(mime->text()));
   QDropEvent copy(event->position(), event->possibleActions(), &line, event->buttons(), event->modifiers(),
                   event->type());
   copy.setDropAction(event->dropAction());
@@ -167,6 +174,37 @@ TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
   disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
   // The field takes the control's cursor instead of its own I-beam.
   lineEdit()->unsetCursor();
+  view()->installEventFilter(this);
+}
+
+void TComboBox::showPopup() {
+  ListTakesTheColours();
+  QComboBox::showPopup();
+  // With nothing picked, Qt would make the first entry current, unhighlighted, once the list
+  // takes the focus: Down would then step to the second and Enter would pick the first.
+  if (currentIndex() < 0) view()->setCurrentIndex(QModelIndex());
+}
+
+// The list lives in a window of its own. A list created while the form's content was still
+// a window of its own too (as the layout builds it, before the scroll box takes it) keeps
+// the palette the desktop's theme gives lists, whatever colours the form pins later; every
+// role is set on it here, so none comes from the theme.
+void TComboBox::ListTakesTheColours() {
+  QPalette colours = palette();
+  colours.setResolveMask(~QPalette::ResolveMask{0});
+  view()->setPalette(colours);
+}
+
+bool TComboBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view() && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && !view()->currentIndex().isValid()) {
+      hidePopup();
+      return true;
+    }
+  }
+  return QComboBox::eventFilter(watched, event);
 }
 
 TButton::TButton(QWidget* parent) : QPushButton(parent) {}

@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, validates what a desktop reads from it, and
-# runs the installed program end to end on a real X server, or with "wayland" natively on a
-# Wayland compositor. Usage: check_installed.sh BUILD_DIR SCREENSHOT [x11|wayland]
+# runs the installed program end to end on a real X server (under jwm, or with "openbox"
+# under openbox), or with "wayland" natively on a Wayland compositor (sway; "weston" on
+# weston). Usage: check_installed.sh BUILD_DIR SCREENSHOT [x11|openbox|wayland|weston]
 set -euo pipefail
 build=$1 screenshot=$2 session=${3:-x11}
 here=$(cd "$(dirname "$0")" && pwd)
+
+# What a plain build machine may lack: without it the test is skipped, saying why (the
+# session's own tools are required by e2e_$session.sh).
+source "$here/../../scripts/require_tool.sh"
+require_tool desktop-file-validate desktop-file-utils
+require_tool appstreamcli appstream
+
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 

@@ -1,6 +1,7 @@
 """What the end-to-end drivers share: reading the running program as a screen reader does,
-through AT-SPI, and (from e2e_checks) counting checks. The window system's side stays in
-each driver."""
+through AT-SPI, and (from e2e_checks) counting checks; and holding an X selection as
+another program does. The rest of the window system's side stays in each driver."""
+import subprocess
 import time
 
 import pyatspi
@@ -18,9 +19,23 @@ def wait_for(find, what, timeout=20.0):
     raise SystemExit(f"FAIL: timed out waiting for {what}")
 
 
+def own_selection(text, selection="primary"):
+    """Another program holding an X selection: the primary one is what a middle click
+    pastes, the clipboard what Ctrl+V does."""
+    owner = subprocess.Popen(["xclip", "-selection", selection, "-quiet"], stdin=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True)
+    owner.stdin.write(text)
+    owner.stdin.close()
+    # Until xclip holds the selection, reading it fails or gives what was there before.
+    wait_for(lambda: subprocess.run(["xclip", "-selection", selection, "-o"], capture_output=True,
+                                    text=True).stdout == text or None, "the X selection", timeout=5)
+    return owner
+
+
 def application():
+    # Under the GTK platform theme, GTK's own bridge registers a second, empty application.
     for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name.lower() == "kurswandler":
+        if app is not None and app.name.lower() == "kurswandler" and app.childCount > 0:
             return app
     return None
 

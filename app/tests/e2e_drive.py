@@ -7,34 +7,10 @@ import time
 
 import pyatspi
 
-from e2e_accessible import check, find, report, run, showing, text_of, wait_for
+from e2e_accessible import check, find, own_selection, report, run, showing, text_of, wait_for
+from e2e_xwindows import active_window, check_error_box, click, frame, strings, window_id, xprop
 
 executable, screenshot = sys.argv[1], sys.argv[2]
-
-
-def click(node, dx=None):
-    """A real mouse click in the middle of what the accessible object covers."""
-    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    x = extents.x + (extents.width // 2 if dx is None else dx)
-    y = extents.y + extents.height // 2
-    run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
-
-
-def window_id():
-    ids = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^Kurswandler$").split()
-    return ids[0]
-
-
-def xprop(window, name):
-    return run("xprop", "-id", window, name)
-
-
-def strings(window, name):
-    """The strings of a text property, [] when the window lacks it."""
-    value = xprop(window, name)
-    if "=" not in value:
-        return []
-    return [part.strip().strip('"') for part in value.split("=", 1)[1].split(",")]
 
 
 def task_bar_texts():
@@ -48,18 +24,6 @@ def task_bar_texts():
                          "title": (strings(client, "_NET_WM_NAME") or [None])[0],
                          "class": strings(client, "WM_CLASS")}
     return texts
-
-
-def own_selection(text):
-    """Another program holding the X selection (what a middle click pastes)."""
-    owner = subprocess.Popen(["xclip", "-selection", "primary", "-quiet"], stdin=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL, text=True)
-    owner.stdin.write(text)
-    owner.stdin.close()
-    # Until xclip holds the selection, reading it fails or gives what was there before.
-    wait_for(lambda: subprocess.run(["xclip", "-selection", "primary", "-o"], capture_output=True,
-                                    text=True).stdout == text or None, "the X selection", timeout=5)
-    return owner
 
 
 def check_task_bar(when):
@@ -125,13 +89,24 @@ try:
     run("xdotool", "key", "ctrl+a", "BackSpace")
     run("xdotool", "type", "--delay", "20", "abc")
     click(button)
-    boxes = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^Kurswandler$").split()
-    check(len(boxes) == 2, "an error box titled \"Kurswandler\" opens beside the window")
+    boxes = [box for box in run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^Kurswandler$").split()
+             if int(box) != int(window)]
+    check(len(boxes) == 1, "an error box titled \"Kurswandler\" opens beside the window")
     ok = wait_for(lambda: (lambda b: b if showing(b) else None)(find("push button", "OK")), "the OK button")
-    check(len(check_task_bar("with the error box")) == 2, "the window and its error box are on the task bar")
+    if boxes:
+        check("MINIMIZE" not in check_error_box(window, boxes[0]), "the error box cannot be minimised")
+    # Modal: a click into the window while the box is open does not reach it.
+    click(find("text", "Betrag"))
+    time.sleep(0.3)
+    check(not find("text", "Betrag").getState().contains(pyatspi.STATE_FOCUSED) and showing(find("push button", "OK")),
+          "the window takes no click while the error box is open")
+    check(len(check_task_bar("with the error box")) == 2, "the client list holds the window and its error box")
     click(ok)
     wait_for(lambda: len(run("xdotool", "search", "--onlyvisible", "--name", "^Kurswandler$").split()) == 1 or None,
              "the error box to close")
+    active = wait_for(lambda: (lambda found: found if found == int(window) else None)(active_window()),
+                      "the window to take the focus back", timeout=5)
+    check(active == int(window), "the window has the focus again once the box is closed")
     check(text_of(result) == "51,1241", "the result stays after the error")
 
     # A spreadsheet cell in the X selection, pasted with the middle button: the field keeps its first line.
@@ -150,9 +125,12 @@ try:
     click(button)
     wait_for(lambda: text_of(result) == "51,1292" or None, "the pasted amount's result", timeout=5)
 
-    # Close the window as a person does (the window manager's Alt+F4); the process ends with 0.
-    click(find("label", "Hier bitte den Betrag eingeben (z.B. 99,99) :  "))
-    run("xdotool", "key", "alt+F4")
+    # Close the window as a person does, with the close button of the title bar (jwm's is
+    # the rightmost, as high as the title bar is thick); the process ends with 0.
+    x, y, width, _ = frame(window)
+    left, right, top, _ = (int(part) for part in xprop(window, "_NET_FRAME_EXTENTS").split("=", 1)[1].split(","))
+    run("xdotool", "mousemove", "--sync", str(x + width - right - (top - right) // 2),
+        str(y + right + (top - right) // 2), "click", "1")
     code = process.wait(timeout=20)
     check(code == 0, f"closing the window ends the process with exit code 0 (it was {code})")
 finally:

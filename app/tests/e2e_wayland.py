@@ -106,6 +106,7 @@ try:
     # Open the list from the keyboard and pick its first entry.
     key("Down", modifier="alt")
     wait_for(lambda: shown("list", None), "the opened list")
+    key("Down")  # the list opens with nothing highlighted
     key("Return")
     wait_for(lambda: shown("push button", "Berechnen"), "Berechnen to appear")
     check(text_of(find("combo box")) == "Umrechnung von DM zu Euro", "the first entry is picked")

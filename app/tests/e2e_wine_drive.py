@@ -194,7 +194,8 @@ try:
     result = read(client(RESULT, origin), "result", digits)
     check("51,1241" in result, f'the result stays after the error (it reads {result})')
 
-    # Close the window as a person does (the window manager's Alt+F4); the process ends with 0.
+    # Close the window as a person does, with Alt+F4, which the tests' jwm leaves to the
+    # program: Windows closes a window on it; the process ends with 0.
     click_middle(LABEL1, origin)
     run("xdotool", "key", "alt+F4")
     try:

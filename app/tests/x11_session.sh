@@ -1,14 +1,28 @@
 # Sourced by the X end-to-end tests: a real X server (Xvfb) on a free display, which it
-# picks and writes down itself, under jwm, a window manager that honours window hints.
-# start_x11_session WORKDIR exports DISPLAY; the caller's cleanup ends $xvfb_pid and $wm_pid.
+# picks and writes down itself, under a window manager: jwm (the default), which honours
+# window hints, with the tests' own configuration (no key bindings, so that Alt+F4 and
+# Alt+Down reach the program), or the one named second with its shipped configuration,
+# e.g. openbox, which reads the hints differently and whose default keys leave Alt+Down to
+# the program. start_x11_session WORKDIR [WM] exports DISPLAY; the caller's cleanup ends
+# $xvfb_pid and $wm_pid.
+x11_session_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/require_tool.sh"
 start_x11_session() {
-  local work=$1
+  local work=$1 wm=${2:-jwm}
+  # What a plain build machine may lack: without it the test is skipped, saying why.
+  require_tool Xvfb xvfb
+  require_tool xprop x11-utils
+  require_tool "$wm" "$wm"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
   [ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
   export DISPLAY=":$(cat "$work/display")"
-  jwm >"$work/jwm.log" 2>&1 &
+  if [ "$wm" = jwm ]; then
+    jwm -f "$x11_session_dir/jwmrc" >"$work/jwm.log" 2>&1 &
+  else
+    "$wm" >"$work/$wm.log" 2>&1 &
+  fi
   wm_pid=$!
   for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
 }

@@ -9,6 +9,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QThreadPool>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
@@ -132,13 +134,17 @@ QPalette DarkScheme() {
   return dark;
 }
 
-// Sets the desktop's scheme for the application while it lives.
+// Sets the desktop's scheme for the application while it lives. Where a platform theme
+// already gives a dark one (run under qt6ct with a dark colour scheme), that one stays: a
+// theme hands lists and menus palettes of their own, which an application palette replaces.
 class SchemeForTheApplication {
  public:
   explicit SchemeForTheApplication(const QPalette& scheme) : saved_(QApplication::palette()) {
-    QApplication::setPalette(scheme);
+    if (saved_.color(QPalette::Window).lightness() >= 128) QApplication::setPalette(scheme);
   }
-  ~SchemeForTheApplication() { QApplication::setPalette(saved_); }
+  ~SchemeForTheApplication() {
+    if (saved_.color(QPalette::Window).lightness() >= 128) QApplication::setPalette(saved_);
+  }
   SchemeForTheApplication(const SchemeForTheApplication&) = delete;
   SchemeForTheApplication& operator=(const SchemeForTheApplication&) = delete;
 
@@ -165,10 +171,22 @@ QMenu* OpenContextMenu(QWidget* field) {
 // "51,1241" under a comma locale, "51.1241" under a point locale.
 QString Localised(QString number) { return number.replace(',', Separator()); }
 
+// Qt's own texts in other languages than English come with Debian's qt6-translations-l10n.
+bool HasQtTexts(const QLocale& locale) {
+  QTranslator probe;
+  return probe.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
 }  // namespace
 
 class Unit1Test : public QObject {
   Q_OBJECT
+
+ public:
+  // A check skipped for want of Qt's translations: with nothing failed, the run as a whole
+  // counts as skipped (exit code 77), not as passed.
+  bool skippedForMissingTranslations = false;
 
  private:
   std::unique_ptr<TKurswandler> window_;
@@ -651,11 +669,182 @@ class Unit1Test : public QObject {
     }
   }
 
+  // The opened list's keys, as the original platform has them. Keys go where a person's go:
+  // to the selector, and to the list while it is open.
+  void listKeys_data() {
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("highlighted");  // in the list left open, -1 when it closed
+    QTest::addColumn<int>("picked");
+    QTest::addColumn<int>("activated");
+    QTest::newRow("Alt+Down opens with nothing highlighted") << QStringList{"Alt+Down"} << -2 << -1 << 0;
+    QTest::newRow("the first Down highlights the first entry")
+        << QStringList{"Alt+Down", "Down"} << 0 << -1 << 0;
+    QTest::newRow("Enter picks the highlighted entry")
+        << QStringList{"Alt+Down", "Down", "Enter"} << -1 << 0 << 1;
+    QTest::newRow("two Downs pick the second")
+        << QStringList{"Alt+Down", "Down", "Down", "Return"} << -1 << 1 << 1;
+    QTest::newRow("Enter with nothing highlighted picks nothing")
+        << QStringList{"Alt+Down", "Enter"} << -1 << -1 << 0;
+    QTest::newRow("Escape picks nothing") << QStringList{"Alt+Down", "Down", "Escape"} << -1 << -1 << 0;
+  }
+
+  void listKeys() {
+    QFETCH(QStringList, keys);
+    QFETCH(int, highlighted);
+    QFETCH(int, picked);
+    QFETCH(int, activated);
+    QComboBox* combo = window_->ComboBox1;
+    const QString prompt = combo->currentText();
+    QSignalSpy picks(combo, &QComboBox::activated);
+    QAbstractItemView* list = combo->view();
+    for (const QString& key : keys) {
+      QWidget* target = list->isVisible() ? static_cast<QWidget*>(list) : combo;
+      if (key == "Alt+Down") {
+        QTest::keyClick(target, Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+      } else {
+        const Qt::Key code = key == "Down"     ? Qt::Key_Down
+                             : key == "Enter"  ? Qt::Key_Enter
+                             : key == "Return" ? Qt::Key_Return
+                                               : Qt::Key_Escape;
+        QTest::keyClick(target, code, code == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+      }
+    }
+    if (highlighted == -2) {  // open, nothing highlighted
+      QVERIFY(list->isVisible());
+      QVERIFY(!list->currentIndex().isValid());
+      QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+    } else if (highlighted >= 0) {
+      QVERIFY(list->isVisible());
+      QCOMPARE(list->currentIndex().row(), highlighted);
+      QCOMPARE(list->selectionModel()->selectedIndexes().value(0).row(), highlighted);
+    } else {
+      QTRY_VERIFY(!list->isVisible());
+    }
+    if (list->isVisible()) combo->hidePopup();
+    QCOMPARE(picks.size(), activated);
+    QCOMPARE(combo->currentIndex(), picked);
+    QCOMPARE(combo->currentText(), picked < 0 ? prompt : combo->itemText(picked));
+    QCOMPARE(window_->Button1->isVisible(), picked >= 0);
+  }
+
+  // Whatever is pasted, dropped or typed is taken whole, however long, and converted as it is.
+  void longAmountsAreTakenWhole_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("number");  // empty: the error box opens
+    const QString five = "5";
+    QTest::newRow("32,767 characters pasted") << "Edit1"
+                                              << "Ctrl+V" << QString(32766, '0') + five << "2,5565";
+    QTest::newRow("32,768 characters pasted") << "Edit1"
+                                              << "Ctrl+V" << QString(32767, '0') + five << "2,5565";
+    QTest::newRow("40,000 characters pasted") << "Edit1"
+                                              << "Ctrl+V" << QString(39999, '0') + five << "2,5565";
+    QTest::newRow("100,000 characters pasted") << "Edit1"
+                                               << "Ctrl+V" << QString(99999, '0') + five << "2,5565";
+    QTest::newRow("40,000 characters dropped") << "Edit1"
+                                               << "drop" << QString(39999, '0') + five << "2,5565";
+    QTest::newRow("the 32,768th character typed") << "Edit1"
+                                                  << "type" << QString(32767, '0') + five << "2,5565";
+    QTest::newRow("a letter after 39,990 blanks is an error") << "Edit1"
+                                                              << "Ctrl+V" << five + QString(39990, ' ') + "x"
+                                                              << "";
+    QTest::newRow("the selector holds 100,000 characters") << "ComboBox1"
+                                                           << "Ctrl+V" << QString(100000, 'D') << "";
+  }
+
+  void longAmountsAreTakenWhole() {
+    QFETCH(QString, field);
+    QFETCH(QString, way);
+    QFETCH(QString, amount);
+    QFETCH(QString, number);
+    MessageBoxAnswerer answerer;
+    const bool selector = field == "ComboBox1";
+    if (!selector) RunStep("key-pick:0");
+    QLineEdit* edit = selector ? window_->ComboBox1->lineEdit() : window_->Edit1;
+    edit->setFocus();
+    if (way == "Ctrl+V") {
+      QApplication::clipboard()->setText(amount);
+      QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == "drop") {
+      QMimeData data;
+      data.setText(amount);
+      const QPoint middle = edit->rect().center();
+      QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(edit, &enter);
+      QDropEvent drop(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(edit, &drop);
+    } else if (way == "type") {
+      edit->setText(amount.chopped(1));
+      edit->end(false);
+      QTest::keyClicks(edit, amount.right(1));
+    }
+    QCOMPARE(edit->text().size(), amount.size());
+    QVERIFY(edit->text() == amount);  // QCOMPARE would print 100,000 characters
+    if (selector) return;
+    RunStep("click");
+    QCOMPARE(window_->Label2->text(), Localised(number));
+    QCOMPARE(answerer.seen.size(), number.isEmpty() ? 1 : 0);
+  }
+
+  // The window's texts are German: its layout is left to right under every locale, a
+  // right-to-left one included, while Qt's own texts still come in the user's language.
+  void leftToRightUnderEveryLocale() {
+    // The selector's arrow at the right: its text field begins at the left and leaves room there.
+    QComboBox* combo = window_->ComboBox1;
+    const QRect field = combo->lineEdit()->geometry();
+    QVERIFY2(
+        field.left() < 6 && combo->width() - field.right() > 12,
+        qPrintable(QString("field %1 to %2 of %3").arg(field.left()).arg(field.right()).arg(combo->width())));
+    QCOMPARE(window_->layoutDirection(), Qt::LeftToRight);
+    QCOMPARE(combo->view()->layoutDirection(), Qt::LeftToRight);
+    RunStep("key-pick:0");
+    RunStep("amount:100");  // typed without a separator: Arabic number settings have their own
+    RunStep("click");
+    // Label2 where it was laid out, at the left, its text drawn from its left edge.
+    auto* content = window_->findChild<QWidget*>("ClientArea");
+    QCOMPARE(window_->Label2->mapTo(window_.get(), QPoint(0, 0)), QPoint(3, 63));
+    QCOMPARE(content->mapTo(window_.get(), QPoint(0, 0)), QPoint(0, 0));
+    const QImage shown =
+        Shown(window_->Label2, window_->Label2->rect()).convertToFormat(QImage::Format_RGB32);
+    int firstInk = shown.width();
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        if (qGray(shown.pixel(x, y)) < 128) firstInk = std::min(firstInk, x);
+      }
+    }
+    QVERIFY2(firstInk <= 2, qPrintable(QString("the result's first ink at x %1").arg(firstInk)));
+    // The error box: left to right with its German text, its button in the user's language.
+    const bool arabic = QLocale::system().language() == QLocale::Arabic;
+    QString ok;
+    bool leftToRight = false;
+    MessageBoxAnswerer answerer([&](QMessageBox* box) {
+      ok = box->button(QMessageBox::Ok)->text();
+      leftToRight = box->layoutDirection() == Qt::LeftToRight;
+      auto* icon = box->findChild<QLabel*>("qt_msgboxex_icon_label");
+      auto* message = box->findChild<QLabel*>("qt_msgbox_label");
+      if (icon != nullptr && message != nullptr) leftToRight = leftToRight && icon->x() < message->x();
+    });
+    RunStep("amount:abc");
+    RunStep("click");
+    QCOMPARE(answerer.seen.size(), 1);
+    QVERIFY(answerer.seen.front().text.contains("ist kein gueltiger Betrag"));
+    QVERIFY(leftToRight);
+    QCOMPARE(ok, arabic ? QString("حسنًا") : QString("OK"));
+  }
+
   // The platform's own texts come in the user's language.
   void platformTextsInTheUsersLanguage() {
-    const bool german = QLocale::system().language() == QLocale::German;
-    const QStringList expected = german ? QStringList{"Rückgängig", "Einfügen", "Alles auswählen"}
-                                        : QStringList{"Undo", "Paste", "Select All"};
+    const QLocale::Language language = QLocale::system().language();
+    if (language != QLocale::English && !HasQtTexts(QLocale::system())) {
+      skippedForMissingTranslations = true;
+      QSKIP("Qt's texts in the user's language are not installed (Debian package qt6-translations-l10n)");
+    }
+    const QStringList expected = language == QLocale::German
+                                     ? QStringList{"Rückgängig", "Einfügen", "Alles auswählen"}
+                                 : language == QLocale::Arabic ? QStringList{"تراجع", "ألصق", "حدّد الكلّ"}
+                                                               : QStringList{"Undo", "Paste", "Select All"};
     window_->Edit1->setFocus();
     QMenu* menu = OpenContextMenu(window_->Edit1);
     QVERIFY(menu != nullptr);
@@ -669,8 +858,9 @@ class Unit1Test : public QObject {
   // (WCAG 2: at least 4.5 : 1), in what the window draws.
   void readableInADarkScheme_data() {
     QTest::addColumn<QString>("part");
-    for (const char* part : {"Label1", "Label2", "Label3", "Edit1", "Edit1 selected", "ComboBox1", "Button1",
-                             "list entry", "list entry highlighted", "error box"}) {
+    for (const char* part :
+         {"Label1", "Label2", "Label3", "Edit1", "Edit1 selected", "ComboBox1", "Button1", "list entry",
+          "list entry highlighted", "list entry under the mouse", "list scroll bar", "error box"}) {
       QTest::newRow(part) << part;
     }
   }
@@ -702,8 +892,21 @@ class Unit1Test : public QObject {
       QAbstractItemView* list = window_->ComboBox1->view();
       QVERIFY(QTest::qWaitForWindowExposed(list->window()));
       list->setCurrentIndex(list->model()->index(1, 0));
-      const int row = part.endsWith("highlighted") ? 1 : 2;
+      int row = part.endsWith("highlighted") ? 1 : 2;
+      if (part.endsWith("mouse")) {
+        row = 3;
+        QTest::mouseMove(list->viewport(), list->visualRect(list->model()->index(row, 0)).center());
+        QCOMPARE(list->currentIndex().row(), row);
+      }
       picture = list->viewport()->grab(list->visualRect(list->model()->index(row, 0))).toImage();
+      window_->ComboBox1->hidePopup();
+    } else if (part == "list scroll bar") {
+      // The arrow on its button against the button's face.
+      window_->ComboBox1->showPopup();
+      QScrollBar* bar = window_->ComboBox1->view()->verticalScrollBar();
+      QVERIFY(QTest::qWaitForWindowExposed(bar->window()));
+      QVERIFY(bar->isVisible());
+      picture = bar->grab(QRect(0, 0, bar->width(), bar->width())).toImage();
       window_->ComboBox1->hidePopup();
     } else if (part == "error box") {
       MessageBoxAnswerer answerer([&picture](QMessageBox* box) {
@@ -717,6 +920,16 @@ class Unit1Test : public QObject {
     }
     QVERIFY(!picture.isNull());
     const Drawn drawn = DrawnColours(picture);
+    // The list is the window's, in the window's colours, not in the desktop's (the style
+    // shades a highlight a little).
+    if (part.startsWith("list entry")) {
+      const QColor pinned =
+          window_->palette().color(part == "list entry" ? QPalette::Base : QPalette::Highlight);
+      const int apart = std::max({std::abs(drawn.background.red() - pinned.red()),
+                                  std::abs(drawn.background.green() - pinned.green()),
+                                  std::abs(drawn.background.blue() - pinned.blue())});
+      QVERIFY2(apart <= 8, qPrintable(drawn.background.name() + " behind the entry, not " + pinned.name()));
+    }
     QVERIFY2(drawn.contrast >= 4.5, qPrintable(QString("%1 on %2: %3 : 1")
                                                    .arg(drawn.text.name(), drawn.background.name())
                                                    .arg(drawn.contrast, 0, 'f', 2)));
@@ -796,7 +1009,8 @@ int main(int argc, char** argv) {
   application.Initialize();
   application.SetTitle("Kurswandler");
   Unit1Test test;
-  return QTest::qExec(&test, argc, argv);
+  const int failures = QTest::qExec(&test, argc, argv);
+  return failures == 0 && test.skippedForMissingTranslations ? 77 : failures;
 }
 
 #include "Unit1Test.moc"

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs the real executable on a real X server (Xvfb) under openbox with its shipped
+# configuration and tint2 as the task bar: a window manager that reads the window hints
+# differently from jwm (it offers maximise whatever they say). Drives the program with real
+# input events only and reads it back through the accessibility bus.
+# Usage: e2e_openbox.sh EXECUTABLE [SCREENSHOT.png]
+set -euo pipefail
+executable=$1
+screenshot=${2:-}
+here=$(cd "$(dirname "$0")" && pwd)
+
+# What a plain build machine may lack: without it the test is skipped, saying why (the X
+# server and openbox: see x11_session.sh).
+source "$here/../../scripts/require_tool.sh"
+for tool in tint2 xdotool; do require_tool "$tool" "$tool"; done
+require_tool import imagemagick
+require_tool xwininfo x11-utils
+require_tool dbus-run-session dbus
+require_tool /usr/libexec/at-spi-bus-launcher at-spi2-core
+require_python_module pyatspi python3-pyatspi /usr/bin/python3
+
+python=python3
+if ! "$python" -c 'import pyatspi' 2>/dev/null; then python=/usr/bin/python3; fi
+
+work=$(mktemp -d)
+cleanup() {
+  for pid in ${panel_pid:-} ${xvfb_pid:-} ${wm_pid:-}; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Nothing of the caller's own desktop settings: openbox and tint2 read their shipped ones.
+export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$here/x11_session.sh"
+start_x11_session "$work" openbox
+tint2 >"$work/tint2.log" 2>&1 &
+panel_pid=$!
+
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 PYTHONDONTWRITEBYTECODE=1
+dbus-run-session -- bash -c '
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+  exec "$0" "$@"' "$python" "$here/e2e_openbox.py" "$executable" "$screenshot"

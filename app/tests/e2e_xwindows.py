@@ -1,0 +1,59 @@
+"""What the X end-to-end drivers read from the window system and how they click: windows
+by their properties, frames, and the error box as a dialog of the main window."""
+import pyatspi
+
+from e2e_checks import check, run
+
+
+def click(node, dx=None):
+    """A real mouse click in the middle of what the accessible object covers."""
+    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x = extents.x + (extents.width // 2 if dx is None else dx)
+    y = extents.y + extents.height // 2
+    run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+
+
+def window_id():
+    ids = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^Kurswandler$").split()
+    return ids[0]
+
+
+def xprop(window, name):
+    return run("xprop", "-id", window, name)
+
+
+def strings(window, name):
+    """The strings of a text property, [] when the window lacks it."""
+    value = xprop(window, name)
+    if "=" not in value:
+        return []
+    return [part.strip().strip('"') for part in value.split("=", 1)[1].split(",")]
+
+
+def active_window():
+    value = run("xprop", "-root", "_NET_ACTIVE_WINDOW")
+    return int(value.split("#", 1)[1].split(",")[0], 0) if "#" in value else None
+
+
+def frame(window):
+    """The window's outer rectangle: its client's absolute place and size, with the frame
+    the window manager puts round it."""
+    info = dict(line.strip().split(":", 1) for line in run("xwininfo", "-id", window).splitlines() if ":" in line)
+    left, right, top, bottom = (int(part) for part in xprop(window, "_NET_FRAME_EXTENTS").split("=", 1)[1].split(","))
+    x, y = int(info["Absolute upper-left X"]) - left, int(info["Absolute upper-left Y"]) - top
+    return x, y, int(info["Width"]) + left + right, int(info["Height"]) + top + bottom
+
+
+def check_error_box(window, box):
+    """The error box is a dialog of the window: transient for it, so that a task bar shows
+    one entry for both, centred over it, and not offered maximise. Gives the actions the
+    window manager allows it."""
+    transient = xprop(box, "WM_TRANSIENT_FOR")
+    check("#" in transient and int(transient.split("#", 1)[1], 0) == int(window),
+          f"the error box is transient for the window ({transient.strip()})")
+    actions = xprop(box, "_NET_WM_ALLOWED_ACTIONS")
+    check("MAXIMIZE" not in actions, f"the error box cannot be maximised ({actions.strip()})")
+    (x, y, width, height), (bx, by, bwidth, bheight) = frame(window), frame(box)
+    offset = (bx + bwidth / 2 - (x + width / 2), by + bheight / 2 - (y + height / 2))
+    check(max(abs(offset[0]), abs(offset[1])) <= 3, f"the error box opens centred over the window (off by {offset})")
+    return actions
