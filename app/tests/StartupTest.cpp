@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 #include <functional>
 
@@ -26,11 +28,21 @@ struct Observed {
   int iconColours = 0;
   bool loopOutlivedTheWindow = false;
   QString pasteCaption;
+  bool qtGermanTexts = false;
 };
 
 Observed observed;
 
+// Qt's own German texts come with Debian's qt6-translations-l10n.
+bool HasQtGermanTexts() {
+  QTranslator probe;
+  return probe.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
 void WatchStartUp() {
+  // Where Qt finds its translations depends on the running application.
+  observed.qtGermanTexts = HasQtGermanTexts();
   QTimer::singleShot(0, [] {
     // The form's list popup is a top-level widget too, but never a visible window here.
     QWidgetList windows;
@@ -89,10 +101,17 @@ int main(int argc, char** argv) {
   check(observed.displayName == "Kurswandler", "the task-bar name is \"Kurswandler\"");
   check(observed.version == "1.0.0.0", "the application version is 1.0.0.0");
   // Run under German settings: Qt's own texts are German from start-up on ("Einf&ügen").
-  check(QString(observed.pasteCaption).remove('&') == QString::fromUtf8("Einfügen"),
-        "Qt's own texts are German");
+  // Without Qt's translations that cannot hold; the run then counts as skipped (exit code
+  // 77), not as passed.
+  if (observed.qtGermanTexts) {
+    check(QString(observed.pasteCaption).remove('&') == QString::fromUtf8("Einfügen"),
+          "Qt's own texts are German");
+  } else {
+    std::printf("SKIPPED: Qt's German texts are not installed (Debian package qt6-translations-l10n)\n");
+  }
   check(observed.iconIs32By32, "the window icon is MAINICON, 32 x 32");
   check(observed.iconColours > 1 && observed.iconColours <= 16, "the icon has at most 16 colours");
   std::printf("%d passed, %d failed\n", passed, failed);
-  return failed == 0 ? 0 : 1;
+  if (failed != 0) return 1;
+  return observed.qtGermanTexts ? 0 : 77;
 }

@@ -8,6 +8,17 @@ executable=$1
 screenshot=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
+# What a plain build machine may lack: without it the test is skipped, saying why.
+source "$here/../../scripts/require_tool.sh"
+require_tool Xvfb xvfb
+require_tool "${E2E_WM:-jwm}" "${E2E_WM:-jwm}"
+for tool in xdotool xclip; do require_tool "$tool" "$tool"; done
+for tool in xprop xwininfo; do require_tool "$tool" x11-utils; done
+for tool in import convert; do require_tool "$tool" imagemagick; done
+require_tool dbus-run-session dbus
+require_tool /usr/libexec/at-spi-bus-launcher at-spi2-core
+require_python_module pyatspi python3-pyatspi /usr/bin/python3
+
 # pyatspi belongs to Debian's own Python, which another python3 on the PATH may not be.
 python=python3
 if ! "$python" -c 'import pyatspi' 2>/dev/null; then python=/usr/bin/python3; fi

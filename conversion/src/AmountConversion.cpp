@@ -81,13 +81,46 @@ std::string QuoteAmount(std::string_view text) {
                   "Das Ergebnis der Umrechnung von " + QuoteAmount(text) + " ist zu gross.");
 }
 
-// Before anything is read: with such a separator a text could read as another number, and
-// a result render as one ("05113" for 0,5113 without a separator).
-void RequireUsableSeparator(std::string_view separator) {
-  if (!IsUsableSeparator(separator)) {
-    throw Exception(ErrorKind::UnusableSeparator,
-                    "Das Dezimaltrennzeichen " + QuoteAmount(separator) + " ist nicht verwendbar.");
+[[noreturn]] void ThrowUnusableSeparator(std::string_view separator) {
+  throw Exception(ErrorKind::UnusableSeparator,
+                  "Das Dezimaltrennzeichen " + QuoteAmount(separator) + " ist nicht verwendbar.");
+}
+
+// What the bytes of a separator tell without a search: whether one is refused, and whether
+// one starts a sequence that is (every unusable sequence starts with 0xC2 or 0xE2). The
+// first and the last byte without a loop and without a branch (see StartsWithAt): this
+// runs on every conversion, separators are one or two bytes wide, and a loop whose length
+// changes from call to call mispredicts its exit.
+struct SeparatorBytes {
+  bool refused = false;
+  bool mayHoldSequence = false;
+};
+
+constexpr SeparatorBytes CheckSeparatorBytes(std::string_view separator) {
+  // Flags as integers, combined bitwise: no short-circuit branch.
+  const auto refused = [](char c) -> unsigned {
+    return static_cast<unsigned>(IsDigit(c) | (c == '+') | (c == '-') | (c == ' ') |
+                                 ((c >= '\t') & (c <= '\r')));
+  };
+  const auto leads = [](char c) -> unsigned { return static_cast<unsigned>((c == '\xC2') | (c == '\xE2')); };
+  unsigned anyRefused = refused(separator.front()) | refused(separator.back());
+  unsigned anyLead = leads(separator.front()) | leads(separator.back());
+  for (std::size_t k = 1; k + 1 < separator.size(); ++k) {
+    anyRefused |= refused(separator[k]);
+    anyLead |= leads(separator[k]);
   }
+  return {anyRefused != 0, anyLead != 0};
+}
+
+// Before anything is read: with such a separator a text could read as another number, and
+// a result render as one ("05113" for 0,5113 without a separator). The common separators
+// are settled here, inline.
+inline void RequireUsableSeparator(std::string_view separator) {
+  if (!separator.empty()) {
+    const SeparatorBytes bytes = CheckSeparatorBytes(separator);
+    if (!bytes.refused && !bytes.mayHoldSequence) return;  // both as a rule false: no misprediction
+  }
+  if (!IsUsableSeparator(separator)) ThrowUnusableSeparator(separator);
 }
 
 // Blanks and line breaks beyond ASCII, in UTF-8: the no-break spaces that locales group
@@ -251,12 +284,9 @@ Exception::~Exception() = default;
 
 bool IsUsableSeparator(std::string_view separator) noexcept {
   if (separator.empty()) return false;
-  bool ascii = true;
-  for (const char c : separator) {
-    if (IsDigit(c) || c == '+' || c == '-' || c == ' ' || (c >= '\t' && c <= '\r')) return false;
-    ascii &= static_cast<unsigned char>(c) < 0x80;
-  }
-  if (ascii) return true;  // the common case, checked on every conversion
+  const SeparatorBytes bytes = CheckSeparatorBytes(separator);
+  if (bytes.refused) return false;
+  if (!bytes.mayHoldSequence) return true;
   for (const std::string_view sequence : UnusableSequences) {
     if (separator.find(sequence) != std::string_view::npos) return false;
   }

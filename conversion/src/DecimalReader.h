@@ -37,7 +37,8 @@ constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool StartsWithAt(std::string_view text, std::size_t at, std::string_view part) {
   const std::size_t size = part.size();
   if (size == 0 || size > text.size() - at) return false;
-  if ((text[at] != part[0]) | (text[at + size - 1] != part[size - 1])) return false;
+  // Both bytes at once, without a second branch.
+  if (((text[at] ^ part[0]) | (text[at + size - 1] ^ part[size - 1])) != 0) return false;
   for (std::size_t k = 1; k + 1 < size; ++k) {
     if (text[at + k] != part[k]) return false;
   }
@@ -89,12 +90,13 @@ inline constexpr std::array<std::uint64_t, 20> PowersOfTenSmall = [] {
   return powers;
 }();
 
-// The value of the first `count` (below eight) characters, all digits: moved up to the
-// top of the word, with zeros in front of them.
+// The value of the first `count` (up to eight) characters, all digits: moved up to the
+// top of the word, with zeros in front of them. Each shift in two steps: one by 64 is
+// undefined.
 constexpr std::uint64_t ParseLeading(std::uint64_t eight, int count) {
-  assert(count >= 0 && count < 8);                               // the word holds a non-digit
-  const std::uint64_t moved = (eight << (56 - 8 * count)) << 8;  // two steps: a shift by 64 is undefined
-  return ParseEight(moved | (EightZeros >> (8 * count)));
+  assert(count >= 0 && count <= 8);
+  const int drop = 4 * (8 - count);
+  return ParseEight(((eight << drop) << drop) | ((EightZeros >> (4 * count)) >> (4 * count)));
 }
 
 // Passes a run of digits from `at`, adding them to `value`. The value is used only when the
@@ -258,6 +260,46 @@ constexpr std::uint64_t DigitsValue(const SignificantDigits& digits, std::size_t
 
 constexpr bool HasNonZeroDigit(std::string_view digits) { return SkipZeros(digits) != digits.size(); }
 
+// The eight significant digits from the k-th on as one word, the first in the lowest byte,
+// without a branch where they straddle the separator: the bytes before it from a load in
+// the integer digits, the rest from a load that ends in the fraction. With k + 8 <= Count()
+// each load that is used lies in the text: the one in the integer digits ends at most in
+// the fraction's digits from the k-th on, the one in the fraction starts after the
+// separator, past the integer digits before the k-th.
+constexpr std::uint64_t EightDigitsAt(const SignificantDigits& digits, std::size_t k) {
+  assert(k + 8 <= static_cast<std::size_t>(digits.Count()));
+  const auto inWhole = static_cast<std::ptrdiff_t>(digits.whole.size()) - static_cast<std::ptrdiff_t>(k);
+  const int fromWhole = static_cast<int>(std::clamp<std::ptrdiff_t>(inWhole, 0, 8));
+  const char* const wholeAt = digits.whole.data() + std::min(k, digits.whole.size());
+  const char* const fractionAt = inWhole >= 8 ? wholeAt : digits.fraction.data() - inWhole;
+  const std::uint64_t mask = ((std::uint64_t{1} << (4 * fromWhole)) << (4 * fromWhole)) - 1;
+  return (LoadEight(wholeAt) & mask) | (LoadEight(fractionAt) & ~mask);
+}
+
+// The first `kept` (up to 38) significant digits as one integer. From 20 digits on, in
+// five words of eight that end at the last of them, so that no loop runs a varying number
+// of times: word j starts at kept - 40 + 8 j, and of the first three words, which may
+// start before the first digit, only the digits from it on count (read from the word at
+// the first digit). Fewer, which a small amount far behind the separator has, fit 64 bits.
+constexpr Uint128 FirstDigits(const SignificantDigits& digits, std::int64_t kept) {
+  assert(kept <= 38 && kept <= digits.Count());
+  if (kept <= FastDigits) return MakeUint128(DigitsValue(digits, 0, static_cast<std::size_t>(kept)));
+  const auto partWord = [&digits](std::int64_t start) {
+    const auto count = static_cast<int>(std::clamp<std::int64_t>(8 + start, 0, 8));
+    return ParseLeading(EightDigitsAt(digits, static_cast<std::size_t>(std::max<std::int64_t>(start, 0))),
+                        count);
+  };
+  const auto fullWord = [&digits](std::int64_t start) {
+    return ParseEight(EightDigitsAt(digits, static_cast<std::size_t>(start)));
+  };
+  const std::uint64_t first = partWord(kept - 40);  // at most six digits
+  const std::uint64_t middle = partWord(kept - 32) * 100'000'000 + partWord(kept - 24);
+  const std::uint64_t last = fullWord(kept - 16) * 100'000'000 + fullWord(kept - 8);
+  return Add(Add(MultiplyFull(first * PowersOfTenSmall[13], PowersOfTenSmall[19]),
+                 MultiplyFull(middle, PowersOfTenSmall[16])),
+             MakeUint128(last));
+}
+
 namespace detail {
 
 // Up to 19 significant digits and 27 fraction digits: the digits fit in 64 bits, and 5^27
@@ -393,11 +435,7 @@ struct WideReading {
 constexpr WideReading DecimalToBinaryWide(bool negative, const SignificantDigits& digits, int bits) {
   WideReading reading;
   reading.kept = digits.Count() < WideDigits ? digits.Count() : WideDigits;
-  const auto highDigits = static_cast<std::size_t>(reading.kept > 19 ? reading.kept - 19 : 0);
-  const std::uint64_t high = DigitsValue(digits, 0, highDigits);
-  const std::uint64_t low =
-      DigitsValue(digits, highDigits, static_cast<std::size_t>(reading.kept) - highDigits);
-  reading.leading = Add(MultiplyFull(high, 10'000'000'000'000'000'000U), MakeUint128(low));
+  reading.leading = FirstDigits(digits, reading.kept);
   // The fraction's last digit is never zero; the integer part's may be.
   const bool dropped = digits.Count() > reading.kept &&
                        (!digits.fraction.empty() ||

@@ -237,7 +237,7 @@ TEST(DecimalReader, HalfwayPointsRoundByTheirDigits) {
     };
     std::vector<Case> cases = {
         {halfway, next(m + (m & 1U))},
-        {halfway + (e >= 1 ? "," : "") + std::string(random() % 40, '0') + "1", next(m + 1)}};
+        {halfway + (e >= 1 ? "," : "") + std::string(static_cast<std::size_t>(random() % 40), '0') + "1", next(m + 1)}};
     if (e < 1) {  // the point's last digit is a 5: cut off, the value lies just below it
       const auto count = static_cast<std::size_t>(digits.Count());
       const std::size_t least = static_cast<std::size_t>(bits) * 3 / 10 + 3;  // still above m * 2^e
@@ -290,7 +290,7 @@ constexpr Rounding Roundings[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RoundShiftCase, testing::ValuesIn(Roundings),
-                         [](const testing::TestParamInfo<Rounding>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Rounding>& test) { return test.param.name; });
 
 TEST(RoundToBits, CarryIntoANewLeadingBitRenormalises) {
   // 2^65 - 1 rounded to 64 bits is 2^65, held as 2^63 * 2^2.

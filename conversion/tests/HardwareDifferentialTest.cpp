@@ -30,7 +30,7 @@ constexpr bool HasX87 = x87::Available;
 // KURSWANDLER_DIFFERENTIAL_CASES raises the count for a longer sweep.
 std::size_t CaseCount() {
   const char* value = std::getenv("KURSWANDLER_DIFFERENTIAL_CASES");
-  return value != nullptr ? std::strtoull(value, nullptr, 10) : 1000000;
+  return value != nullptr ? static_cast<std::size_t>(std::strtoull(value, nullptr, 10)) : 1000000;
 }
 
 std::string WithComma(std::string text) {
@@ -137,12 +137,13 @@ class AmountGenerator {
         text.resize(std::min(text.size(), static_cast<std::size_t>(Between(8, 40))));
         break;
       case 2:
-        text += (text.find(',') == std::string::npos ? "," : "") + std::string(Between(1, 30), '0') + "1";
+        text += (text.find(',') == std::string::npos ? "," : "") +
+                std::string(static_cast<std::size_t>(Between(1, 30)), '0') + "1";
         break;
       default: {
         // Just below the midpoint: ...4999... with a long tail of nines.
         const long double below = midpoint - ldexpl(midpoint, -70);
-        text = Exact(below) + std::string(Between(0, 20), '9');
+        text = Exact(below) + std::string(static_cast<std::size_t>(Between(0, 20)), '9');
         break;
       }
     }
@@ -177,7 +178,10 @@ class AmountGenerator {
     return Sign() + digits;
   }
 
-  std::string Tiny() { return Sign() + "0," + std::string(Between(6, 60), '0') + Digits(Between(1, 25)); }
+  std::string Tiny() {
+    return Sign() + "0," + std::string(static_cast<std::size_t>(Between(6, 60)), '0') +
+           Digits(Between(1, 25));
+  }
 
   // Around the largest single and the largest amount whose count still fits.
   std::string NearLimit(int position) {
@@ -508,7 +512,7 @@ TEST(HardwareDifferential, LargestConvertibleAmountAtEveryPosition) {
         const std::string text = Exact(sign * amount);
         const Reference expected = ReferenceConvert(position, text);
         if (expected.error) {
-          EXPECT_THROW(ConvertAmount(position, text, ","), Exception) << position << " " << text;
+          EXPECT_THROW((void)ConvertAmount(position, text, ","), Exception) << position << " " << text;
         } else {
           EXPECT_EQ(ConvertAmount(position, text, ",")->numberText, expected.number)
               << position << " " << text;
