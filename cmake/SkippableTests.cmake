@@ -13,6 +13,18 @@ function(kurswandler_skippable_tests)
   endif()
 endfunction()
 
+# kurswandler_tests_here_may_skip(): every test of the calling directory, added before or
+# after the call, is such a test.
+macro(kurswandler_tests_here_may_skip)
+  cmake_language(DEFER CALL _kurswandler_mark_tests_here)
+endmacro()
+function(_kurswandler_mark_tests_here)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  if(tests)
+    kurswandler_skippable_tests(${tests})
+  endif()
+endfunction()
+
 # kurswandler_find_test_tool(VARIABLE PROGRAM PACKAGE TEST): finds a program that TEST
 # needs when it is configured. Without it, TEST is still added, as a test that only says
 # what is missing and is skipped (or fails, where every test is required); with it, the

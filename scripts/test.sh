@@ -19,6 +19,9 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 echo "== The Debian packages, and the conversion core used from other projects"
 bash packaging/check_package.sh
 
+echo "== Built as a distribution builds it: from a source tarball, without git, a display or desktop tools"
+bash packaging/check_source_build.sh
+
 echo "== Fuzzing ConvertAmount (clang, ASan, UBSan)"
 cmake -S conversion -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCONVERSION_BUILD_TESTS=OFF -DCONVERSION_BUILD_FUZZER=ON -DKURSWANDLER_WERROR=ON \

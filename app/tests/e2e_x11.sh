@@ -10,10 +10,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 # What a plain build machine may lack: without it the test is skipped, saying why.
 source "$here/../../scripts/require_tool.sh"
-require_tool Xvfb xvfb
-require_tool "${E2E_WM:-jwm}" "${E2E_WM:-jwm}"
 for tool in xdotool xclip; do require_tool "$tool" "$tool"; done
-for tool in xprop xwininfo; do require_tool "$tool" x11-utils; done
+require_tool xwininfo x11-utils
 for tool in import convert; do require_tool "$tool" imagemagick; done
 require_tool dbus-run-session dbus
 require_tool /usr/libexec/at-spi-bus-launcher at-spi2-core
