@@ -83,11 +83,12 @@ if grep -E '^[EWIP]: ' <<<"$appstream_out" |
   fail "metainfo"
 else pass; fi
 # The release date is the one the source gives (cmake/ReleaseDate.cmake), in the metainfo,
-# the changelog and the manual page alike, whatever SOURCE_DATE_EPOCH says.
+# the changelog and the manual pages alike, whatever SOURCE_DATE_EPOCH says.
 release_day=$(sed -nE 's/^set\(KURSWANDLER_RELEASE_DATE ([0-9]{4}-[0-9]{2}-[0-9]{2})\)$/\1/p' cmake/ReleaseDate.cmake)
 if [ -n "$release_day" ] && grep -q "<release version=\"1.0.0.0\" date=\"$release_day\">" "$metainfo" &&
    zcat "$stage/program/usr/share/doc/kurswandler/changelog.gz" | grep -qF "  $(date -u -d "$release_day" -R)" &&
-   zcat "$stage/program/usr/share/man/man1/kurswandler.1.gz" | grep -qF ".TH KURSWANDLER 1 \"$release_day\""; then
+   zcat "$stage/program/usr/share/man/man1/kurswandler.1.gz" | grep -qF ".TH KURSWANDLER 1 \"$release_day\"" &&
+   zcat "$stage/cli/usr/share/man/man1/kurswandler-cli.1.gz" | grep -qF ".TH KURSWANDLER-CLI 1 \"$release_day\""; then
   pass
 else fail "the release date is not the source's ($release_day) everywhere"; fi
 
