@@ -63,7 +63,11 @@ decimals rather than to the cent, so they are not meant for legally binding
 conversions.]])
 
 set(CPACK_DEBIAN_${developmentComponent}_PACKAGE_NAME ${developmentPackage})
-set(CPACK_DEBIAN_${developmentComponent}_PACKAGE_SECTION libdevel)
+# Multi-Arch: same, since its headers are the same on every architecture and the rest lies
+# under the architecture's own library directory: the packages of several architectures
+# install side by side, for cross builds. CMake 3.25's CPack has no variable for that
+# field; it writes each field's value as given, so the line goes in after the section's.
+set(CPACK_DEBIAN_${developmentComponent}_PACKAGE_SECTION "libdevel\nMulti-Arch: same")
 set(CPACK_DEBIAN_${developmentComponent}_DESCRIPTION [[static C++20 library converting amounts to and from the euro
 The conversion core of Kurswandler: the table of the fixed conversion rates
 between the euro and the twelve national currencies it replaced, and the

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the three Debian packages as a distribution would take them: built twice to the same
 # bytes, lintian-clean, with a manual page, desktop entry and metainfo that their tools
-# accept; and the conversion core used by other projects in all three documented ways.
+# accept; and the conversion core used by other projects in all three documented ways, by a
+# program with headers of its own beside it, and as a shared library.
 # Usage: packaging/check_package.sh (from anywhere; build directories go under build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -81,18 +82,23 @@ if grep -E '^[EWIP]: ' <<<"$appstream_out" |
    grep -vE '^(I: .*: unknown-tag developer|P: .*: cid-contains-uppercase-letter .*)$'; then
   fail "metainfo"
 else pass; fi
-# The release date comes from the source, as does the changelog's.
-release_day=$(date -u -d "@$SOURCE_DATE_EPOCH" +%F)
-changelog_date=$(date -u -d "@$SOURCE_DATE_EPOCH" -R)
-if grep -q "<release version=\"1.0.0.0\" date=\"$release_day\">" "$metainfo" &&
-   zcat "$stage/program/usr/share/doc/kurswandler/changelog.gz" | grep -qF "  $changelog_date"; then
+# The release date is the one the source gives (cmake/ReleaseDate.cmake), in the metainfo,
+# the changelog and the manual pages alike, whatever SOURCE_DATE_EPOCH says.
+release_day=$(sed -nE 's/^set\(KURSWANDLER_RELEASE_DATE ([0-9]{4}-[0-9]{2}-[0-9]{2})\)$/\1/p' cmake/ReleaseDate.cmake)
+if [ -n "$release_day" ] && grep -q "<release version=\"1.0.0.0\" date=\"$release_day\">" "$metainfo" &&
+   zcat "$stage/program/usr/share/doc/kurswandler/changelog.gz" | grep -qF "  $(date -u -d "$release_day" -R)" &&
+   zcat "$stage/program/usr/share/man/man1/kurswandler.1.gz" | grep -qF ".TH KURSWANDLER 1 \"$release_day\"" &&
+   zcat "$stage/cli/usr/share/man/man1/kurswandler-cli.1.gz" | grep -qF ".TH KURSWANDLER-CLI 1 \"$release_day\""; then
   pass
-else fail "release date differs from SOURCE_DATE_EPOCH"; fi
+else fail "the release date is not the source's ($release_day) everywhere"; fi
 
 # The program's dependencies, and would apt take all three packages on this system?
 # (Simulated: nothing is installed.)
 if dpkg-deb --field "$program" Depends | grep -q libqt6widgets6; then pass; else fail "the package misses its Qt dependency"; fi
 if apt-get install --simulate -qq "./$program" "./$command_line" "./$library" >/dev/null; then pass; else fail "apt would not install the packages"; fi
+
+# The -dev package installs beside the same package of another architecture.
+if [ "$(dpkg-deb --field "$library" Multi-Arch)" = same ]; then pass; else fail "the -dev package is not Multi-Arch: same"; fi
 
 # The library package holds the library and nothing else; the core built on its own, with
 # its tests configured, installs exactly the same files.
@@ -149,6 +155,59 @@ pc_flags=$(PKG_CONFIG_SYSROOT_DIR=$root/$stage/library PKG_CONFIG_LIBDIR=$root/$
   pkg-config --cflags --libs kurswandler-conversion) &&
   c++ -std=c++20 conversion/tests/consumer/Consumer.cpp $pc_flags -o "$consumers/pkg-config" || true
 run_consumer pkg-config "$consumers/pkg-config"
+
+# A user's program with headers of its own under generic names, on an -I after
+# pkg-config's, and `using namespace kurswandler;` beside its own IsDigit: built by g++ and
+# clang in C++20 and C++23 with every warning an error, through pkg-config's plain -I.
+warnings=(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror)
+pc=(env PKG_CONFIG_SYSROOT_DIR="$root/$stage/library" PKG_CONFIG_LIBDIR="$root/$pc_dir" pkg-config)
+pc_cflags=$("${pc[@]}" --cflags kurswandler-conversion)
+pc_libs=$("${pc[@]}" --libs kurswandler-conversion)
+shadow=conversion/tests/consumer/shadow
+# clang 14 names C++23 c++2b.
+for build in g++:c++20 g++:c++23 clang++:c++20 clang++:c++2b; do
+  compiler=${build%%:*} standard=${build#*:}
+  executable=$consumers/shadow-$compiler-$standard
+  $compiler -std="$standard" "${warnings[@]}" $pc_cflags -I"$shadow" "$shadow/ShadowConsumer.cpp" $pc_libs \
+    -o "$executable" || true
+  run_consumer "pkg-config with its own headers ($compiler -std=$standard)" "$executable"
+done
+# Below C++20, one error that names the standard, and no other.
+for compiler in g++ clang++; do
+  errors=$($compiler -std=c++17 -fsyntax-only $pc_cflags conversion/tests/consumer/Consumer.cpp 2>&1 | grep 'error:' || true)
+  if [ "$(grep -c . <<<"$errors")" -eq 1 ] && grep -q 'needs C++20' <<<"$errors"; then pass
+  else fail "$compiler -std=c++17: $errors"; fi
+done
+
+# A shared build: libkurswandler-conversion.so.1 by its SONAME, exporting the interface
+# and nothing else (the list is kept beside the build), and a program that links it.
+shared=build/package-shared
+cmake -S conversion -B "$shared" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+  -DCONVERSION_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+cmake --build "$shared" >/dev/null
+rm -rf "$stage/shared" && DESTDIR=$root/$stage/shared cmake --install "$shared" >/dev/null
+shared_object=$(find "$stage/shared" -name libkurswandler-conversion.so.1.0.0.0 | head -n 1)
+shared_dir=$(dirname "$shared_object")
+if [ -f "$shared_object" ] && [ -L "$shared_dir/libkurswandler-conversion.so.1" ] &&
+   [ -L "$shared_dir/libkurswandler-conversion.so" ] &&
+   readelf -d "$shared_object" | grep -qF '(SONAME)             Library soname: [libkurswandler-conversion.so.1]'; then
+  pass
+else fail "no libkurswandler-conversion.so.1 with its SONAME"; fi
+nm -D --defined-only "$shared_object" | awk '{ print $3 }' | c++filt | sort -u >"$shared/exported-symbols.txt"
+interface='^(kurswandler::(ConvertAmount|FindRow|ConversionRows|ListTexts|IsUsableSeparator|CurrToStr(\[abi:cxx11\])?)\(.*|kurswandler::Exception::~?Exception\(.*|(typeinfo|typeinfo name|vtable) for kurswandler::Exception)$'
+if grep -vE "$interface" "$shared/exported-symbols.txt"; then fail "the shared library exports more than the interface"
+else pass; fi
+for name in 'ConvertAmount(int' 'ConvertAmount(kurswandler::ConversionRow' 'FindRow(int' 'FindRow(std' ConversionRows \
+            ListTexts IsUsableSeparator CurrToStr 'Exception::Exception(' 'Exception::~Exception(' 'typeinfo for'; do
+  grep -qF "$name" "$shared/exported-symbols.txt" || fail "the shared library does not export $name"
+done
+shared_pc=(env PKG_CONFIG_SYSROOT_DIR="$root/$stage/shared" PKG_CONFIG_LIBDIR="$root/$shared_dir/pkgconfig" pkg-config)
+g++ -std=c++20 "${warnings[@]}" $("${shared_pc[@]}" --cflags kurswandler-conversion) -I"$shadow" \
+  "$shadow/ShadowConsumer.cpp" $("${shared_pc[@]}" --libs kurswandler-conversion) -Wl,-rpath,"$root/$shared_dir" \
+  -o "$consumers/shared" || true
+run_consumer "the shared library" "$consumers/shared"
+readelf -d "$consumers/shared" | grep -qF '(NEEDED)             Shared library: [libkurswandler-conversion.so.1]' ||
+  fail "the program does not load libkurswandler-conversion.so.1"
 
 echo "package: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

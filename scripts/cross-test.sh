@@ -17,7 +17,8 @@ mkdir -p build
 run_target() {
   local target=$1
   cmake -S conversion -B "build/$target" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/$target-linux-gnu.cmake" -DCONVERSION_GTEST_SOURCE_DIR=/usr/src/googletest
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/$target-linux-gnu.cmake" -DCONVERSION_GTEST_SOURCE_DIR=/usr/src/googletest \
+    -DKURSWANDLER_WERROR=ON
   cmake --build "build/$target"
   KURSWANDLER_DIFFERENTIAL_CASES=100000 KURSWANDLER_SWEEP_STRIDE=20011 KURSWANDLER_SWEEP_THREADS=1 \
     ctest --test-dir "build/$target" --output-on-failure -j "$jobs"

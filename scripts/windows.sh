@@ -398,7 +398,7 @@ fi
 
 echo "== Conversion core on Windows (wine64)"
 cmake -S conversion -B build/windows-conversion -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCONVERSION_GTEST_SOURCE_DIR=/usr/src/googletest > /dev/null
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCONVERSION_GTEST_SOURCE_DIR=/usr/src/googletest -DKURSWANDLER_WERROR=ON > /dev/null
 env -u DISPLAY -u WAYLAND_DISPLAY cmake --build build/windows-conversion --parallel "$jobs"
 # The sweep over single amounts throws an exception for every amount out of range, and
 # exceptions are slow under Wine: a wide stride there, as under qemu.

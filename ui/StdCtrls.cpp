@@ -150,13 +150,13 @@ void TEdit::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TEdit::dropEvent(QDropEvent* event) {
-  const QMimeData* data = event->mimeData();
-  if (data == nullptr || !data->hasText()) {
+  const QMimeData* mime = event->mimeData();
+  if (mime == nullptr || !mime->hasText()) {
     QLineEdit::dropEvent(event);
     return;
   }
   QMimeData line;
-  line.setText(FirstLine(data->text()));
+  line.setText(FirstLine(mime->text()));
   QDropEvent copy(event->position(), event->possibleActions(), &line, event->buttons(), event->modifiers(),
                   event->type());
   copy.setDropAction(event->dropAction());

@@ -6,6 +6,13 @@
 set -euo pipefail
 build=$1 screenshot=$2 session=${3:-x11}
 here=$(cd "$(dirname "$0")" && pwd)
+
+# What a plain build machine may lack: without it the test is skipped, saying why (the
+# session's own tools are required by e2e_$session.sh).
+source "$here/../../scripts/require_tool.sh"
+require_tool desktop-file-validate desktop-file-utils
+require_tool appstreamcli appstream
+
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 

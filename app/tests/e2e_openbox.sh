@@ -9,6 +9,16 @@ executable=$1
 screenshot=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
+# What a plain build machine may lack: without it the test is skipped, saying why (the X
+# server and openbox: see x11_session.sh).
+source "$here/../../scripts/require_tool.sh"
+for tool in tint2 xdotool; do require_tool "$tool" "$tool"; done
+require_tool import imagemagick
+require_tool xwininfo x11-utils
+require_tool dbus-run-session dbus
+require_tool /usr/libexec/at-spi-bus-launcher at-spi2-core
+require_python_module pyatspi python3-pyatspi /usr/bin/python3
+
 python=python3
 if ! "$python" -c 'import pyatspi' 2>/dev/null; then python=/usr/bin/python3; fi
 

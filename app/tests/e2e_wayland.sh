@@ -9,6 +9,15 @@ executable=$(realpath "$1")
 screenshot=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
+# What a plain build machine may lack: without it the test is skipped, saying why.
+source "$here/../../scripts/require_tool.sh"
+for tool in sway swaymsg; do require_tool "$tool" sway; done
+for tool in wtype grim; do require_tool "$tool" "$tool"; done
+require_tool setpriv util-linux
+require_tool dbus-run-session dbus
+require_tool /usr/libexec/at-spi-bus-launcher at-spi2-core
+require_python_module pyatspi python3-pyatspi /usr/bin/python3
+
 work=$(mktemp -d)
 session=
 cleanup() {

@@ -8,6 +8,15 @@ executable=$1
 screenshot=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
+# What a plain build machine may lack: without it the test is skipped, saying why.
+source "$here/../../scripts/require_tool.sh"
+for tool in xdotool xclip; do require_tool "$tool" "$tool"; done
+require_tool xwininfo x11-utils
+for tool in import convert; do require_tool "$tool" imagemagick; done
+require_tool dbus-run-session dbus
+require_tool /usr/libexec/at-spi-bus-launcher at-spi2-core
+require_python_module pyatspi python3-pyatspi /usr/bin/python3
+
 # pyatspi belongs to Debian's own Python, which another python3 on the PATH may not be.
 python=python3
 if ! "$python" -c 'import pyatspi' 2>/dev/null; then python=/usr/bin/python3; fi

@@ -6,8 +6,13 @@
 # the program. start_x11_session WORKDIR [WM] exports DISPLAY; the caller's cleanup ends
 # $xvfb_pid and $wm_pid.
 x11_session_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/require_tool.sh"
 start_x11_session() {
   local work=$1 wm=${2:-jwm}
+  # What a plain build machine may lack: without it the test is skipped, saying why.
+  require_tool Xvfb xvfb
+  require_tool xprop x11-utils
+  require_tool "$wm" "$wm"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done

@@ -1,7 +1,7 @@
 // ConvertAmount against the straightforward floating-point version of the same steps,
 // side by side in one run: a varied mix of amounts by text length, amounts on rounding
 // boundaries, typical amounts, and long texts for the growth with length.
-//   conversion_benchmark --benchmark_filter=MixRatio --benchmark_min_time=0.5 \
+//   conversion_benchmark --benchmark_filter=MixRatio --benchmark_min_time=0.5
 //     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // The MixRatio rows give, per bucket, the median over rounds of ConvertAmount's time
 // divided by the straightforward version's time on the same amounts.
@@ -72,7 +72,8 @@ std::optional<kurswandler::ConversionResult> Straightforward(int position, std::
   const volatile double product = static_cast<double>(amount * factor);
   const long long count = std::llrintl(static_cast<long double>(product) * 10000.0L);
 
-  const unsigned long long magnitude = count < 0 ? 0ULL - static_cast<unsigned long long>(count) : count;
+  const unsigned long long magnitude =
+      count < 0 ? 0ULL - static_cast<unsigned long long>(count) : static_cast<unsigned long long>(count);
   char text[48];
   char* out = text + sizeof text;
   unsigned long long fraction = magnitude % 10000;
@@ -93,7 +94,7 @@ std::optional<kurswandler::ConversionResult> Straightforward(int position, std::
   } while (whole != 0);
   if (count < 0) *--out = '-';
   return kurswandler::ConversionResult{std::string(out, static_cast<std::size_t>(text + sizeof text - out)),
-                                       std::string(row->unitText)};
+                                       std::string(row->unitText), kurswandler::Currency{count}};
 }
 #endif
 
@@ -322,7 +323,7 @@ void BM_MixConvertAmount(benchmark::State& state) {
     for (const MixCase& c : cases)
       benchmark::DoNotOptimize(kurswandler::ConvertAmount(c.position, c.text, c.separator));
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * cases.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(cases.size()));
   state.SetLabel(Buckets[state.range(0)].name);
 }
 BENCHMARK(BM_MixConvertAmount)->DenseRange(0, std::size(Buckets) - 1);
@@ -333,7 +334,7 @@ void BM_MixStrToFloat(benchmark::State& state) {
   for (auto _ : state) {
     for (const MixCase& c : cases) benchmark::DoNotOptimize(kurswandler::StrToFloat(c.text, c.separator));
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * cases.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(cases.size()));
   state.SetLabel(Buckets[state.range(0)].name);
 }
 BENCHMARK(BM_MixStrToFloat)->DenseRange(0, std::size(Buckets) - 1);
@@ -343,10 +344,10 @@ void BM_MixResultStrings(benchmark::State& state) {
   for (auto _ : state) {
     for (const MixCase& c : cases) {
       benchmark::DoNotOptimize(std::optional<kurswandler::ConversionResult>(kurswandler::ConversionResult{
-          std::string(c.text.substr(0, 7)), std::string(kurswandler::FindRow(c.position)->unitText)}));
+          std::string(c.text.substr(0, 7)), std::string(kurswandler::FindRow(c.position)->unitText), {}}));
     }
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * cases.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(cases.size()));
   state.SetLabel(Buckets[state.range(0)].name);
 }
 BENCHMARK(BM_MixResultStrings)->DenseRange(0, std::size(Buckets) - 1);

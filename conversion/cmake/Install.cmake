@@ -14,6 +14,8 @@ set(conversionIncludeDir ${CMAKE_INSTALL_INCLUDEDIR})
 set_target_properties(conversion PROPERTIES EXPORT_NAME conversion)
 install(TARGETS conversion EXPORT KurswandlerConversionTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${CONVERSION_INSTALL_COMPONENT}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${CONVERSION_INSTALL_COMPONENT}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${CONVERSION_INSTALL_COMPONENT}
   INCLUDES DESTINATION ${conversionIncludeDir})
 install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include/ DESTINATION ${conversionIncludeDir}
   COMPONENT ${CONVERSION_INSTALL_COMPONENT} FILES_MATCHING PATTERN "*.h")
@@ -31,6 +33,12 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/KurswandlerConversionConfig.cmake
   DESTINATION ${conversionCMakeDir} COMPONENT ${CONVERSION_INSTALL_COMPONENT})
 
 # No -std in Cflags: placed after the user's own flag it would lower a newer standard.
+# A shared build's users on Windows import the interface (see Version.h).
+if(BUILD_SHARED_LIBS)
+  set(conversionPkgConfigCflags " -DKURSWANDLER_CONVERSION_SHARED")
+else()
+  set(conversionPkgConfigCflags "")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/kurswandler-conversion.pc.in
   ${CMAKE_CURRENT_BINARY_DIR}/kurswandler-conversion.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kurswandler-conversion.pc

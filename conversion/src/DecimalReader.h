@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -37,7 +38,8 @@ constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool StartsWithAt(std::string_view text, std::size_t at, std::string_view part) {
   const std::size_t size = part.size();
   if (size == 0 || size > text.size() - at) return false;
-  if ((text[at] != part[0]) | (text[at + size - 1] != part[size - 1])) return false;
+  // Both bytes at once, without a second branch.
+  if (((text[at] ^ part[0]) | (text[at + size - 1] ^ part[size - 1])) != 0) return false;
   for (std::size_t k = 1; k + 1 < size; ++k) {
     if (text[at + k] != part[k]) return false;
   }
@@ -89,12 +91,13 @@ inline constexpr std::array<std::uint64_t, 20> PowersOfTenSmall = [] {
   return powers;
 }();
 
-// The value of the first `count` (below eight) characters, all digits: moved up to the
-// top of the word, with zeros in front of them.
+// The value of the first `count` (up to eight) characters, all digits: moved up to the
+// top of the word, with zeros in front of them. Each shift in two steps: one by 64 is
+// undefined.
 constexpr std::uint64_t ParseLeading(std::uint64_t eight, int count) {
-  assert(count >= 0 && count < 8);                               // the word holds a non-digit
-  const std::uint64_t moved = (eight << (56 - 8 * count)) << 8;  // two steps: a shift by 64 is undefined
-  return ParseEight(moved | (EightZeros >> (8 * count)));
+  assert(count >= 0 && count <= 8);
+  const int drop = 4 * (8 - count);
+  return ParseEight(((eight << drop) << drop) | ((EightZeros >> (4 * count)) >> (4 * count)));
 }
 
 // Passes a run of digits from `at`, adding them to `value`. The value is used only when the
@@ -258,6 +261,46 @@ constexpr std::uint64_t DigitsValue(const SignificantDigits& digits, std::size_t
 
 constexpr bool HasNonZeroDigit(std::string_view digits) { return SkipZeros(digits) != digits.size(); }
 
+// The eight significant digits from the k-th on as one word, the first in the lowest byte,
+// without a branch where they straddle the separator: the bytes before it from a load in
+// the integer digits, the rest from a load that ends in the fraction. With k + 8 <= Count()
+// each load that is used lies in the text: the one in the integer digits ends at most in
+// the fraction's digits from the k-th on, the one in the fraction starts after the
+// separator, past the integer digits before the k-th.
+constexpr std::uint64_t EightDigitsAt(const SignificantDigits& digits, std::size_t k) {
+  assert(k + 8 <= static_cast<std::size_t>(digits.Count()));
+  const auto inWhole = static_cast<std::ptrdiff_t>(digits.whole.size()) - static_cast<std::ptrdiff_t>(k);
+  const int fromWhole = static_cast<int>(std::clamp<std::ptrdiff_t>(inWhole, 0, 8));
+  const char* const wholeAt = digits.whole.data() + std::min(k, digits.whole.size());
+  const char* const fractionAt = inWhole >= 8 ? wholeAt : digits.fraction.data() - inWhole;
+  const std::uint64_t mask = ((std::uint64_t{1} << (4 * fromWhole)) << (4 * fromWhole)) - 1;
+  return (LoadEight(wholeAt) & mask) | (LoadEight(fractionAt) & ~mask);
+}
+
+// The first `kept` (up to 38) significant digits as one integer. From 20 digits on, in
+// five words of eight that end at the last of them, so that no loop runs a varying number
+// of times: word j starts at kept - 40 + 8 j, and of the first three words, which may
+// start before the first digit, only the digits from it on count (read from the word at
+// the first digit). Fewer, which a small amount far behind the separator has, fit 64 bits.
+constexpr Uint128 FirstDigits(const SignificantDigits& digits, std::int64_t kept) {
+  assert(kept <= 38 && kept <= digits.Count());
+  if (kept <= FastDigits) return MakeUint128(DigitsValue(digits, 0, static_cast<std::size_t>(kept)));
+  const auto partWord = [&digits](std::int64_t start) {
+    const auto count = static_cast<int>(std::clamp<std::int64_t>(8 + start, 0, 8));
+    return ParseLeading(EightDigitsAt(digits, static_cast<std::size_t>(std::max<std::int64_t>(start, 0))),
+                        count);
+  };
+  const auto fullWord = [&digits](std::int64_t start) {
+    return ParseEight(EightDigitsAt(digits, static_cast<std::size_t>(start)));
+  };
+  const std::uint64_t first = partWord(kept - 40);  // at most six digits
+  const std::uint64_t middle = partWord(kept - 32) * 100'000'000 + partWord(kept - 24);
+  const std::uint64_t last = fullWord(kept - 16) * 100'000'000 + fullWord(kept - 8);
+  return Add(Add(MultiplyFull(first * PowersOfTenSmall[13], PowersOfTenSmall[19]),
+                 MultiplyFull(middle, PowersOfTenSmall[16])),
+             MakeUint128(last));
+}
+
 namespace detail {
 
 // Up to 19 significant digits and 27 fraction digits: the digits fit in 64 bits, and 5^27
@@ -364,14 +407,12 @@ inline constexpr std::array<PowerOfTen, LargestPowerOfTen - SmallestPowerOfTen +
   return powers;
 }();
 
-// What the wide path found: the rounded value where its error bound decides; otherwise
-// the halfway point next to which the exact value lies, (2 below + 1) * 2^halfwayExponent,
-// between the neighbours below * 2^(halfwayExponent + 1) and one unit above, and the first
-// digits as it read them.
-struct WideReading {
-  std::optional<Extended> decided;
+// What the wide path leaves to the exact comparison: the halfway point next to which the
+// exact value lies, (2 below + 1) * 2^exponent, between the neighbours below * 2^(exponent
+// + 1) and one unit above, and the first digits as it read them.
+struct Halfway {
   std::uint64_t below = 0;
-  int halfwayExponent = 0;
+  int exponent = 0;
   Uint128 leading;  // the first `kept` significant digits as one integer
   std::int64_t kept = 0;
 };
@@ -390,29 +431,26 @@ struct WideReading {
 // units away), and the exact value lies between h's truncation to `bits` bits and one unit
 // above it, on one side of that point or on it: the exact comparison decides. That is
 // every exact halfway point, and by chance about one amount in 2^58.
-constexpr WideReading DecimalToBinaryWide(bool negative, const SignificantDigits& digits, int bits) {
-  WideReading reading;
-  reading.kept = digits.Count() < WideDigits ? digits.Count() : WideDigits;
-  const auto highDigits = static_cast<std::size_t>(reading.kept > 19 ? reading.kept - 19 : 0);
-  const std::uint64_t high = DigitsValue(digits, 0, highDigits);
-  const std::uint64_t low =
-      DigitsValue(digits, highDigits, static_cast<std::size_t>(reading.kept) - highDigits);
-  reading.leading = Add(MultiplyFull(high, 10'000'000'000'000'000'000U), MakeUint128(low));
+// The rounded value, or zero where the window holds a halfway point (no amount read here
+// rounds to zero); `halfway` then holds what the exact comparison needs. A value of 16
+// bytes comes back in registers, where an optional would go through memory.
+constexpr Extended DecimalToBinaryWide(bool negative, const SignificantDigits& digits, int bits,
+                                       Halfway& halfway) {
+  const std::int64_t kept = digits.Count() < WideDigits ? digits.Count() : WideDigits;
+  const Uint128 leading = FirstDigits(digits, kept);
   // The fraction's last digit is never zero; the integer part's may be.
-  const bool dropped = digits.Count() > reading.kept &&
-                       (!digits.fraction.empty() ||
-                        HasNonZeroDigit(digits.whole.substr(static_cast<std::size_t>(reading.kept))));
-  const auto p = static_cast<int>(digits.exponent + digits.Count() - reading.kept);
+  const bool dropped =
+      digits.Count() > kept &&
+      (!digits.fraction.empty() || HasNonZeroDigit(digits.whole.substr(static_cast<std::size_t>(kept))));
+  const auto p = static_cast<int>(digits.exponent + digits.Count() - kept);
   assert(p >= SmallestPowerOfTen && p <= LargestPowerOfTen);
   const PowerOfTen& power = PowersOfTen[static_cast<std::size_t>(p - SmallestPowerOfTen)];
-  const int shift = 128 - BitLength(reading.leading);
-  const Uint256 product = MultiplyWide(ShiftLeft(reading.leading, shift), power.significand);
+  const int shift = 128 - BitLength(leading);
+  const Uint256 product = MultiplyWide(ShiftLeft(leading, shift), power.significand);
   const int exponent = power.exponent - shift + 128;
   // From 10^0 on, with every digit kept, the product is exact: the low half is the sticky bit.
-  if (power.exact && !dropped) {
-    reading.decided = RoundToBits(negative, product.high, exponent, !(product.low == Uint128{}), bits);
-    return reading;
-  }
+  if (power.exact && !dropped)
+    return RoundToBits(negative, product.high, exponent, !(product.low == Uint128{}), bits);
 
   assert(!dropped || shift <= 5);
   const std::uint64_t window = dropped ? 2 + (std::uint64_t{1} << shift) : 2;
@@ -421,12 +459,10 @@ constexpr WideReading DecimalToBinaryWide(bool negative, const SignificantDigits
   const Uint128 droppedPart = Subtract(product.high, ShiftLeft(below, dropBits));
   const Uint128 half = ShiftLeft(MakeUint128(1), dropBits - 1);
   if (!(half < droppedPart) && Subtract(half, droppedPart) < MakeUint128(window)) {
-    reading.below = below.low;
-    reading.halfwayExponent = exponent + dropBits - 1;
-    return reading;
+    halfway = {below.low, exponent + dropBits - 1, leading, kept};
+    return {negative, 0, 0};
   }
-  reading.decided = RoundToBits(negative, product.high, exponent, false, bits);
-  return reading;
+  return RoundToBits(negative, product.high, exponent, false, bits);
 }
 
 // Significant digits the exact comparison keeps; any further non-zero digit is remembered
@@ -447,8 +483,8 @@ inline constexpr int MaxDigits = 128;
 // power of two is shifted by the difference, and the two integers are compared: they lie
 // within a factor of two of each other, so each takes about as many limbs as the digits.
 // Below the halfway point the value rounds down, above it up, and on it to the even one.
-constexpr Extended DecimalToBinaryExact(bool negative, const SignificantDigits& digits,
-                                        const WideReading& wide, int bits) {
+constexpr Extended DecimalToBinaryExact(bool negative, const SignificantDigits& digits, const Halfway& wide,
+                                        int bits) {
   const std::int64_t taken = digits.Count() < MaxDigits ? digits.Count() : MaxDigits;
   BigInteger value(wide.leading);
   for (std::int64_t k = wide.kept; k < taken; k += FastDigits) {  // 19 digits a step: 10^19 < 2^64
@@ -466,7 +502,7 @@ constexpr Extended DecimalToBinaryExact(bool negative, const SignificantDigits& 
   } else {
     MultiplyByPowerOfFive(halfway, -q);
   }
-  const int g = wide.halfwayExponent;
+  const int g = wide.exponent;
   if (q > g) {
     value.ShiftLeft(q - g);
   } else {
@@ -508,9 +544,10 @@ constexpr std::optional<Extended> DecimalToBinary(const DecimalNumber& number, i
                                        DigitsValue(digits, 0, static_cast<std::size_t>(digits.Count())),
                                        static_cast<int>(-digits.exponent), bits);
   }
-  const detail::WideReading wide = detail::DecimalToBinaryWide(number.negative, digits, bits);
-  if (wide.decided) return wide.decided;
-  return detail::DecimalToBinaryExact(number.negative, digits, wide, bits);
+  detail::Halfway halfway;
+  const Extended wide = detail::DecimalToBinaryWide(number.negative, digits, bits, halfway);
+  if (!wide.IsZero()) return wide;
+  return detail::DecimalToBinaryExact(number.negative, digits, halfway, bits);
 }
 
 }  // namespace kurswandler

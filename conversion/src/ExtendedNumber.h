@@ -19,8 +19,8 @@ inline constexpr int ExtendedBits = 64;
 // comparisons of the exponent; zero has significand 0.
 struct Extended {
   constexpr Extended() = default;
-  constexpr Extended(bool negative, std::uint64_t significand, int exponent)
-      : significand(significand), exponent(exponent), negative(negative) {}
+  constexpr Extended(bool isNegative, std::uint64_t bits, int powerOfTwo)
+      : significand(bits), exponent(powerOfTwo), negative(isNegative) {}
 
   // In this order the value takes 16 bytes and travels in two registers, not through memory.
   std::uint64_t significand = 0;

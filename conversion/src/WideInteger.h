@@ -30,7 +30,8 @@ constexpr Uint128 MakeUint128(std::uint64_t value) { return {0, value}; }
 #if defined(__SIZEOF_INT128__) && !defined(KURSWANDLER_PORTABLE_ONLY)
 #define KURSWANDLER_NATIVE_INT128 1
 namespace detail {
-using Native128 = unsigned __int128;
+// __extension__: the type is the compiler's, and -Wpedantic would say so at every use.
+__extension__ typedef unsigned __int128 Native128;
 // The static analyser models the 128-bit type as 64 bits wide and flags the shift.
 constexpr Native128 ToNative(Uint128 value) {
   return (static_cast<Native128>(value.high) << 64) | value.low;  // NOLINT(clang-analyzer-core.*)
@@ -128,7 +129,7 @@ constexpr NarrowQuotient DivideNarrowGeneric(Uint128 dividend, std::uint64_t div
 constexpr Uint128 MultiplyFull(std::uint64_t a, std::uint64_t b) {
   if (std::is_constant_evaluated()) return detail::MultiplyFullGeneric(a, b);
 #if defined(KURSWANDLER_NATIVE_INT128)
-  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  const detail::Native128 product = static_cast<detail::Native128>(a) * b;
   return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
 #elif defined(_MSC_VER) && defined(_M_X64) && !defined(__clang__) && !defined(KURSWANDLER_PORTABLE_ONLY)
   std::uint64_t high = 0;
@@ -152,7 +153,7 @@ constexpr NarrowQuotient DivideNarrow(Uint128 dividend, std::uint64_t divisor) {
           : "cc");
   return {quotient, remainder};
 #elif defined(KURSWANDLER_NATIVE_INT128)
-  const unsigned __int128 wide = (static_cast<unsigned __int128>(dividend.high) << 64) | dividend.low;
+  const detail::Native128 wide = (static_cast<detail::Native128>(dividend.high) << 64) | dividend.low;
   const auto quotient = static_cast<std::uint64_t>(wide / divisor);
   return {quotient, dividend.low - quotient * divisor};
 #elif defined(_MSC_VER) && defined(_M_X64) && !defined(__clang__) && !defined(KURSWANDLER_PORTABLE_ONLY)

@@ -126,7 +126,9 @@ TEST(ConversionTable, ToEuroFactorsAreCorrectlyRoundedReciprocals) {
     const ReferenceUint128 product = f * m;
     const ReferenceUint128 distance = product > target ? product - target : target - product;
     EXPECT_LE(2 * distance, m) << row.rate;
-    if (2 * distance == m) EXPECT_EQ(f % 2, 0U) << row.rate;
+    if (2 * distance == m) {
+      EXPECT_EQ(f % 2, 0U) << row.rate;
+    }
   }
 }
 

@@ -122,16 +122,16 @@ INSTANTIATE_TEST_SUITE_P(Traps, ConvertAmountResult, testing::ValuesIn(Traps), N
 TEST(ConvertAmount, NoRowYieldsNothingButStillReadsTheAmount) {
   EXPECT_FALSE(ConvertAmount(-1, "5", ",").has_value());
   EXPECT_FALSE(ConvertAmount(22, "5", ",").has_value());
-  EXPECT_THROW(ConvertAmount(-1, "", ","), Exception);
-  EXPECT_THROW(ConvertAmount(22, "abc", ","), Exception);
+  EXPECT_THROW((void)ConvertAmount(-1, "", ","), Exception);
+  EXPECT_THROW((void)ConvertAmount(22, "abc", ","), Exception);
 }
 
 TEST(ConvertAmount, SeparatorIsTheCallersForReadingAndWriting) {
   EXPECT_EQ(ConvertAmount(0, "99.99", ".")->numberText, "51.1241");
-  EXPECT_THROW(ConvertAmount(0, "99,99", "."), Exception);
+  EXPECT_THROW((void)ConvertAmount(0, "99,99", "."), Exception);
   const std::string arabic = "\xD9\xAB";  // U+066B, two bytes in UTF-8
   EXPECT_EQ(ConvertAmount(0, "99" + arabic + "99", arabic)->numberText, "51" + arabic + "1241");
-  EXPECT_THROW(ConvertAmount(0, "99\xD9", arabic), Exception);  // half a separator
+  EXPECT_THROW((void)ConvertAmount(0, "99\xD9", arabic), Exception);  // half a separator
 }
 
 TEST(ConvertAmount, ValueIsTheCountThatTheTextRenders) {
@@ -197,6 +197,8 @@ const UnusableSeparator UnusableSeparators[] = {
     {"Space", " "},
     {"Tab", "\t"},
     {"SpaceAround", " , "},
+    {"DigitInside", ",5,"},
+    {"NoBreakSpaceInside", ",\xC2\xA0,"},
     {"NoBreakSpace", "\xC2\xA0"},
     {"NarrowNoBreakSpace", "\xE2\x80\xAF"},
     {"LineFeed", "\n"},
@@ -318,7 +320,7 @@ std::string MessageOfSeparator(std::string_view separator) {
 
 std::string MessageOf(int position, std::string_view text) {
   try {
-    ConvertAmount(position, text, ",");
+    (void)ConvertAmount(position, text, ",");
   } catch (const Exception& e) {
     return e.what();
   }
@@ -337,12 +339,13 @@ TEST(ConvertAmountMessage, TooLargeIsAnErrorNeverANumber) {
   // Rounds once to the largest single but twice (via extended) past it.
   EXPECT_EQ(MessageOf(-1, "340282356779733661637539395458142568447"),
             "Der Betrag '340282356779733661637539395458142568447' ist zu gross fuer die Umrechnung.");
-  EXPECT_NO_THROW(ConvertAmount(-1, "340282346638528859811704183484516925440", ","));  // the largest single
-  EXPECT_THROW(ConvertAmount(0, "1" + std::string(100000, '0'), ","), Exception);
+  EXPECT_NO_THROW(
+      (void)ConvertAmount(-1, "340282346638528859811704183484516925440", ","));  // the largest single
+  EXPECT_THROW((void)ConvertAmount(0, "1" + std::string(100000, '0'), ","), Exception);
   EXPECT_EQ(MessageOf(16, "476347432960"), "Das Ergebnis der Umrechnung von '476347432960' ist zu gross.");
-  EXPECT_THROW(ConvertAmount(16, "-476347432960", ","), Exception);
-  EXPECT_THROW(ConvertAmount(4, "726399631491072", ","), Exception);
-  EXPECT_THROW(ConvertAmount(21, "340282346638528859811704183484516925440", ","), Exception);
+  EXPECT_THROW((void)ConvertAmount(16, "-476347432960", ","), Exception);
+  EXPECT_THROW((void)ConvertAmount(4, "726399631491072", ","), Exception);
+  EXPECT_THROW((void)ConvertAmount(21, "340282346638528859811704183484516925440", ","), Exception);
 }
 
 TEST(ConvertAmountMessage, LongOrBrokenTextsAreShortenedAndStayValidUtf8) {
@@ -371,8 +374,8 @@ TEST(ConvertAmountLongText, ReadsEveryDigitOfAMegabyte) {
   // the narrowing to single decides here, so the result equals that of the plain amount.
   EXPECT_EQ(ConvertAmount(11, "1," + std::string(megabyte, '0') + "1", ",")->numberText, "1,9558");
   EXPECT_EQ(ConvertAmount(11, "0," + std::string(megabyte, '0'), ",")->numberText, "0");
-  EXPECT_THROW(ConvertAmount(11, std::string(megabyte, '9'), ","), Exception);
-  EXPECT_THROW(ConvertAmount(11, std::string(megabyte, '1') + ",5x", ","), Exception);
+  EXPECT_THROW((void)ConvertAmount(11, std::string(megabyte, '9'), ","), Exception);
+  EXPECT_THROW((void)ConvertAmount(11, std::string(megabyte, '1') + ",5x", ","), Exception);
 }
 
 TEST(StrToFloat, DigitsBeyondTheKeptOnesBreakTies) {

@@ -30,7 +30,7 @@ constexpr bool HasX87 = x87::Available;
 // KURSWANDLER_DIFFERENTIAL_CASES raises the count for a longer sweep.
 std::size_t CaseCount() {
   const char* value = std::getenv("KURSWANDLER_DIFFERENTIAL_CASES");
-  return value != nullptr ? std::strtoull(value, nullptr, 10) : 1000000;
+  return value != nullptr ? static_cast<std::size_t>(std::strtoull(value, nullptr, 10)) : 1000000;
 }
 
 std::string WithComma(std::string text) {
@@ -137,12 +137,13 @@ class AmountGenerator {
         text.resize(std::min(text.size(), static_cast<std::size_t>(Between(8, 40))));
         break;
       case 2:
-        text += (text.find(',') == std::string::npos ? "," : "") + std::string(Between(1, 30), '0') + "1";
+        text += (text.find(',') == std::string::npos ? "," : "") +
+                std::string(static_cast<std::size_t>(Between(1, 30)), '0') + "1";
         break;
       default: {
         // Just below the midpoint: ...4999... with a long tail of nines.
         const long double below = midpoint - ldexpl(midpoint, -70);
-        text = Exact(below) + std::string(Between(0, 20), '9');
+        text = Exact(below) + std::string(static_cast<std::size_t>(Between(0, 20)), '9');
         break;
       }
     }
@@ -177,7 +178,10 @@ class AmountGenerator {
     return Sign() + digits;
   }
 
-  std::string Tiny() { return Sign() + "0," + std::string(Between(6, 60), '0') + Digits(Between(1, 25)); }
+  std::string Tiny() {
+    return Sign() + "0," + std::string(static_cast<std::size_t>(Between(6, 60)), '0') +
+           Digits(Between(1, 25));
+  }
 
   // Around the largest single and the largest amount whose count still fits.
   std::string NearLimit(int position) {
@@ -398,9 +402,9 @@ TEST(HardwareDifferential, LongDigitAmountsMatchX87) {
 }
 
 // The wide path either rounds as the hardware does or leaves the amount to the exact path,
-// and it does leave every halfway point of up to 38 digits that its power of ten cannot
-// hold exactly. Cut to 37 to 42 digits, such points fall inside its error bound or just
-// outside it: both must occur, or the bound is not what its proof says.
+// which then does, and it does leave every halfway point of up to 38 digits that its power
+// of ten cannot hold exactly. Cut to 37 to 42 digits, such points fall inside its error
+// bound or just outside it: both must occur, or the bound is not what its proof says.
 TEST(HardwareDifferential, WideReaderDecidesOnlyOutsideItsErrorBound) {
   if (!HasX87) GTEST_SKIP() << "long double is not x87 extended";
   std::mt19937_64 random(0x57696465);
@@ -421,16 +425,19 @@ TEST(HardwareDifferential, WideReaderDecidesOnlyOutsideItsErrorBound) {
     ASSERT_TRUE(number.has_value()) << text;
     const SignificantDigits digits = FindSignificantDigits(*number);
     if (digits.leadingExponent < -20 || digits.leadingExponent > 38 || digits.Count() <= FastDigits) continue;
-    const std::optional<Extended> wide = detail::DecimalToBinaryWide(false, digits, ExtendedBits).decided;
+    detail::Halfway left;
+    const Extended wide = detail::DecimalToBinaryWide(false, digits, ExtendedBits, left);
     if (exactTie && digits.Count() <= 38 && digits.exponent < 0) {
-      EXPECT_FALSE(wide.has_value()) << "a tie decided by an inexact power: " << text;
+      EXPECT_TRUE(wide.IsZero()) << "a tie decided by an inexact power: " << text;
     }
-    if (!wide) {
+    const Extended hardware = FromLongDouble(std::strtold(WithDot(text).c_str(), nullptr));
+    if (wide.IsZero()) {  // the exact comparison then rounds as the hardware does
       ++undecided;
+      EXPECT_EQ(detail::DecimalToBinaryExact(false, digits, left, ExtendedBits), hardware) << text;
       continue;
     }
     ++decided;
-    EXPECT_EQ(*wide, FromLongDouble(std::strtold(WithDot(text).c_str(), nullptr))) << text;
+    EXPECT_EQ(wide, hardware) << text;
   }
   std::printf("%zu decided, %zu left to the exact path\n", decided, undecided);
   EXPECT_GT(decided, 1000U);
@@ -508,7 +515,7 @@ TEST(HardwareDifferential, LargestConvertibleAmountAtEveryPosition) {
         const std::string text = Exact(sign * amount);
         const Reference expected = ReferenceConvert(position, text);
         if (expected.error) {
-          EXPECT_THROW(ConvertAmount(position, text, ","), Exception) << position << " " << text;
+          EXPECT_THROW((void)ConvertAmount(position, text, ","), Exception) << position << " " << text;
         } else {
           EXPECT_EQ(ConvertAmount(position, text, ",")->numberText, expected.number)
               << position << " " << text;

@@ -11,7 +11,7 @@
 namespace kurswandler {
 
 #if defined(__SIZEOF_INT128__) && !defined(KURSWANDLER_PORTABLE_ONLY)
-using ReferenceUint128 = unsigned __int128;
+__extension__ typedef unsigned __int128 ReferenceUint128;
 #else
 class ReferenceUint128 {
  public:
@@ -23,7 +23,7 @@ class ReferenceUint128 {
 
   friend constexpr bool operator==(const ReferenceUint128&, const ReferenceUint128&) = default;
   friend constexpr std::strong_ordering operator<=>(const ReferenceUint128& a, const ReferenceUint128& b) {
-    for (int i = 3; i >= 0; --i) {
+    for (std::size_t i = 4; i-- > 0;) {
       if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] <=> b.limbs_[i];
     }
     return std::strong_ordering::equal;
@@ -31,7 +31,7 @@ class ReferenceUint128 {
 
   friend constexpr ReferenceUint128 operator+(ReferenceUint128 a, const ReferenceUint128& b) {
     std::uint64_t carry = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
       carry += std::uint64_t{a.limbs_[i]} + b.limbs_[i];
       a.limbs_[i] = static_cast<std::uint32_t>(carry);
       carry >>= 32;
@@ -47,9 +47,9 @@ class ReferenceUint128 {
   // Modulo 2^128, as the built-in type wraps.
   friend constexpr ReferenceUint128 operator*(const ReferenceUint128& a, const ReferenceUint128& b) {
     ReferenceUint128 product;
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
       std::uint64_t carry = 0;
-      for (int j = 0; i + j < 4; ++j) {
+      for (std::size_t j = 0; i + j < 4; ++j) {
         // At most (2^32 - 1)^2 + 2 (2^32 - 1) = 2^64 - 1: no overflow.
         carry += std::uint64_t{a.limbs_[i]} * b.limbs_[j] + product.limbs_[i + j];
         product.limbs_[i + j] = static_cast<std::uint32_t>(carry);
@@ -60,7 +60,7 @@ class ReferenceUint128 {
   }
 
   friend constexpr ReferenceUint128 operator|(ReferenceUint128 a, const ReferenceUint128& b) {
-    for (int i = 0; i < 4; ++i) a.limbs_[i] |= b.limbs_[i];
+    for (std::size_t i = 0; i < 4; ++i) a.limbs_[i] |= b.limbs_[i];
     return a;
   }
 
@@ -84,8 +84,8 @@ class ReferenceUint128 {
   friend constexpr ReferenceUint128 operator%(const ReferenceUint128& a, const ReferenceUint128& b);
 
  private:
-  constexpr bool Bit(int i) const { return (limbs_[i / 32] >> (i % 32) & 1) != 0; }
-  constexpr void SetBit(int i) { limbs_[i / 32] |= std::uint32_t{1} << (i % 32); }
+  constexpr bool Bit(int i) const { return (limbs_[static_cast<std::size_t>(i / 32)] >> (i % 32) & 1) != 0; }
+  constexpr void SetBit(int i) { limbs_[static_cast<std::size_t>(i / 32)] |= std::uint32_t{1} << (i % 32); }
 
   struct Division;
   static constexpr Division DivideBitByBit(const ReferenceUint128& dividend, const ReferenceUint128& divisor);

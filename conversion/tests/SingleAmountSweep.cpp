@@ -272,8 +272,9 @@ TEST(SingleAmountSweep, EveryPositionMatchesX87) {
   // at the smallest.
   const long double largest = *std::max_element(std::begin(factors.value), std::end(factors.value));
   const long double smallest = *std::min_element(std::begin(factors.value), std::end(factors.value));
-  EXPECT_NEAR(FloatOf(range.first) / (0.5L / 10000 / largest), 1, 1e-6);
-  EXPECT_NEAR(FloatOf(range.last) / (9223372036854775807.0L / 10000 / smallest), 1, 1e-6);
+  EXPECT_NEAR(static_cast<double>(FloatOf(range.first) / (0.5L / 10000 / largest)), 1, 1e-6);
+  EXPECT_NEAR(static_cast<double>(FloatOf(range.last) / (9223372036854775807.0L / 10000 / smallest)), 1,
+              1e-6);
 
   const std::uint32_t stride = Stride();
   const std::uint32_t negative = Times(stride, NegativeStrideFactor);

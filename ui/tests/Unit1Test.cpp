@@ -9,6 +9,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QThreadPool>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
@@ -169,10 +171,22 @@ QMenu* OpenContextMenu(QWidget* field) {
 // "51,1241" under a comma locale, "51.1241" under a point locale.
 QString Localised(QString number) { return number.replace(',', Separator()); }
 
+// Qt's own texts in other languages than English come with Debian's qt6-translations-l10n.
+bool HasQtTexts(const QLocale& locale) {
+  QTranslator probe;
+  return probe.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
 }  // namespace
 
 class Unit1Test : public QObject {
   Q_OBJECT
+
+ public:
+  // A check skipped for want of Qt's translations: with nothing failed, the run as a whole
+  // counts as skipped (exit code 77), not as passed.
+  bool skippedForMissingTranslations = false;
 
  private:
   std::unique_ptr<TKurswandler> window_;
@@ -823,6 +837,10 @@ class Unit1Test : public QObject {
   // The platform's own texts come in the user's language.
   void platformTextsInTheUsersLanguage() {
     const QLocale::Language language = QLocale::system().language();
+    if (language != QLocale::English && !HasQtTexts(QLocale::system())) {
+      skippedForMissingTranslations = true;
+      QSKIP("Qt's texts in the user's language are not installed (Debian package qt6-translations-l10n)");
+    }
     const QStringList expected = language == QLocale::German
                                      ? QStringList{"Rückgängig", "Einfügen", "Alles auswählen"}
                                  : language == QLocale::Arabic ? QStringList{"تراجع", "ألصق", "حدّد الكلّ"}
@@ -991,7 +1009,8 @@ int main(int argc, char** argv) {
   application.Initialize();
   application.SetTitle("Kurswandler");
   Unit1Test test;
-  return QTest::qExec(&test, argc, argv);
+  const int failures = QTest::qExec(&test, argc, argv);
+  return failures == 0 && test.skippedForMissingTranslations ? 77 : failures;
 }
 
 #include "Unit1Test.moc"

@@ -12,7 +12,7 @@
 #include "ConversionTable.h"
 #include "Version.h"
 
-#if defined(KURSWANDLER_CONVERSION_STANDARD_SUPPORTED)
+#if defined(KURSWANDLER_CONVERSION_DECLARATIONS)
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -47,7 +47,7 @@ class KURSWANDLER_CONVERSION_EXPORT Exception : public std::runtime_error {
 struct Currency {
   std::int64_t count = 0;
 
-  friend constexpr bool operator==(Currency, Currency) = default;
+  friend constexpr bool operator==(Currency a, Currency b) noexcept { return a.count == b.count; }
 };
 
 struct ConversionResult {

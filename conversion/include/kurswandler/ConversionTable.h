@@ -8,7 +8,7 @@
 
 #include "Version.h"
 
-#if defined(KURSWANDLER_CONVERSION_STANDARD_SUPPORTED)
+#if defined(KURSWANDLER_CONVERSION_DECLARATIONS)
 #include <array>
 #include <string_view>
 

@@ -19,12 +19,13 @@
 #else
 #define KURSWANDLER_CONVERSION_CPLUSPLUS __cplusplus
 #endif
-// The headers hide their declarations from an older standard, so that this stays the one
-// error instead of the first of many.
+// Below C++20 this is the one error a user sees: the declarations are C++17 (and hidden
+// from anything older), so that no error from inside them follows it.
 #if KURSWANDLER_CONVERSION_CPLUSPLUS < 202002L
 #error "kurswandler-conversion needs C++20: compile with -std=c++20 or later"
-#else
-#define KURSWANDLER_CONVERSION_STANDARD_SUPPORTED 1
+#endif
+#if KURSWANDLER_CONVERSION_CPLUSPLUS >= 201703L
+#define KURSWANDLER_CONVERSION_DECLARATIONS 1
 #endif
 
 // A shared build exports the interface and nothing else; a static build has nothing to
