@@ -184,7 +184,7 @@ linked_qt() {
   local libraries
   libraries=$(awk '/^build app\/kurswandler.exe:/ { found = 1 } found && /LINK_LIBRARIES/ { print; exit }' \
     "$win_build/build.ninja" | tr ' ' '\n' | sort -u)
-  qt_modules=$(sed -n 's|.*/lib/libQt6\([A-Za-z]*\)\.a$|\1|p' <<< "$libraries" | grep -v '^Bundled\|^EntryPoint$' | paste -sd ' ')
+  qt_modules=$(sed -n 's|.*/lib/libQt6\([A-Za-z]*\)\.a$|\1|p' <<< "$libraries" | grep -v '^Bundled\|^EntryPoint$' | paste -sd ',' | sed 's/,/, /g')
   qt_plugins=$(sed -n 's|.*/plugins/\([a-z]*\)/lib\([a-z]*\)\.a$|\2 (\1)|p' <<< "$libraries" | paste -sd ',' | sed 's/,/, /g')
   qt_bundled=$(sed -n 's|.*/lib/libQt6Bundled\([A-Za-z0-9]*\)\.a$|\1|p' <<< "$libraries" |
     sed 's/^Freetype$/FreeType/; s/^Harfbuzz$/HarfBuzz/; s/^Libpng$/libpng/; s/^Pcre2$/PCRE2/; s/^ZLIB$/zlib/' | paste -sd ',' | sed 's/,/, /g')
@@ -214,21 +214,25 @@ Inhalt
   kurswandler-cli.exe         rechnet in der Eingabeaufforderung um ("kurswandler-cli --help");
                               es enthält kein Qt
   LICENSE.txt                 die Lizenz von Kurswandler (MIT)
-  $source_name  der vollständige Quelltext von Kurswandler, Stand $commit
+  $source_name
+                              der vollständige Quelltext von Kurswandler, Stand
+                              $commit
   Qt-LGPL-3.0.txt             die Lizenz, unter der Qt gebunden ist (GNU LGPL, Version 3),
   Qt-GPL-3.0.txt              und die GNU GPL, Version 3, auf die sie sich stützt
-  Qt-copyright.txt            Urheber und Lizenzen aller Teile von Qt, auch der mitgelieferten
-                              Bibliotheken $qt_bundled
+  Qt-copyright.txt            Urheber und Lizenzen aller Teile von Qt, auch der
+                              mitgelieferten Bibliotheken
   mingw-w64-copyright.txt     Urheber und Lizenzen der Laufzeit von MinGW-w64, darunter
                               winpthreads (MIT)
   gcc-copyright.txt           Urheber und Lizenzen von libstdc++ und libgcc (GNU GPL 3 mit
                               der GCC Runtime Library Exception)
 
-kurswandler.exe enthält Qt $qt_version statisch gebunden: die Module $qt_modules, die Plugins
-$qt_plugins, und aus Qts Quelltext $qt_bundled. Dazu
-kommen die Laufzeitbibliotheken des Compilers (libstdc++, libgcc, winpthreads, die
-MinGW-w64-Laufzeit). Qts Texte der Sprachen de, nl, fr, es, it, fi und pt_BR sind
-einkompiliert; das Programm liest keine Datei außerhalb seines Ordners.
+kurswandler.exe enthält Qt $qt_version, statisch gebunden:
+  Module                      $qt_modules
+  Plugins                     $qt_plugins
+  Bibliotheken aus Qt         $qt_bundled
+  Qts Texte (einkompiliert)   de, nl, fr, es, it, fi, pt_BR
+dazu die Laufzeitbibliotheken des Compilers: libstdc++, libgcc, winpthreads und die
+Laufzeit von MinGW-w64. Das Programm liest keine Datei außerhalb seines Ordners.
 
 Qts Quelltext ist Debians Quellpaket qt6-base $qt_source_version mit Debians Patches und
 denen im Ordner scripts/windows-qt/ des Quelltexts von Kurswandler:
@@ -256,10 +260,13 @@ System requirement: Windows 10 version 1809 or later, or Windows 11, 64-bit. No
 installation: run kurswandler.exe.
 
 kurswandler.exe contains Qt $qt_version, statically linked under the GNU LGPL version 3
-(Qt-LGPL-3.0.txt, which builds on Qt-GPL-3.0.txt): the modules $qt_modules, the
-plugins $qt_plugins, and from Qt's source $qt_bundled
-(all copyrights and licences of Qt: Qt-copyright.txt). It also holds the compiler's
-runtime: libstdc++ and libgcc (GPL 3 with the GCC Runtime Library Exception,
+(Qt-LGPL-3.0.txt, which builds on Qt-GPL-3.0.txt; all copyrights and licences of Qt:
+Qt-copyright.txt):
+  modules                     $qt_modules
+  plugins                     $qt_plugins
+  libraries from Qt           $qt_bundled
+  Qt's texts (compiled in)    de, nl, fr, es, it, fi, pt_BR
+It also holds the compiler's runtime: libstdc++ and libgcc (GPL 3 with the GCC Runtime Library Exception,
 gcc-copyright.txt), winpthreads (MIT) and the MinGW-w64 runtime (mingw-w64-copyright.txt).
 Kurswandler itself is under the MIT licence (LICENSE.txt); its complete source, revision
 $commit, is $source_name.
