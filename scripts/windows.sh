@@ -145,21 +145,15 @@ echo "static Qt: $qt_prefix"
 [ "$mode" != qt ] || exit 0
 
 # The program, from the same project; only the window and the program, none of the tests
-# that link QtTest. The link drops every section nothing refers to, and writes no time
-# into the executable, so that the same source gives the same program.
+# that link QtTest. The link drops every section nothing refers to; neither it nor rcc
+# (whose first format has no file times) writes a time into the executable, so that the
+# same source gives the same program.
 win_build=$root/build/windows
 # A git checkout of the project (an unpacked source tarball is none, wherever it lies).
 checkout=false
 [ "$(git rev-parse --show-toplevel 2>/dev/null)" != "$root" ] || checkout=true
 
 echo "== kurswandler.exe"
-# The same source gives the same program: rcc writes each resource file's time into it,
-# unless SOURCE_DATE_EPOCH gives one, here the commit's time, which every file of the
-# source tarball carries too.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  if $checkout; then SOURCE_DATE_EPOCH=$(git log -1 --format=%ct); else SOURCE_DATE_EPOCH=$(stat -c %Y CMakeLists.txt); fi
-  export SOURCE_DATE_EPOCH
-fi
 # CMake keeps the Qt it found first: a build against another Qt (new options, new stamp)
 # starts from an empty cache.
 grep -qsxF "Qt6_DIR:PATH=$qt_prefix/lib/cmake/Qt6" "$win_build/CMakeCache.txt" ||
@@ -167,7 +161,8 @@ grep -qsxF "Qt6_DIR:PATH=$qt_prefix/lib/cmake/Qt6" "$win_build/CMakeCache.txt" |
 cmake -S . -B "$win_build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$qt_prefix" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
-  "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -Wl,--gc-sections -Wl,--no-insert-timestamp" > /dev/null
+  "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -Wl,--gc-sections -Wl,--no-insert-timestamp" \
+  "-DCMAKE_AUTORCC_OPTIONS=--format-version;1" > /dev/null
 cmake --build "$win_build" --parallel "$jobs"
 exe=$win_build/app/kurswandler.exe
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt")
