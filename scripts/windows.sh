@@ -145,9 +145,9 @@ echo "static Qt: $qt_prefix"
 [ "$mode" != qt ] || exit 0
 
 # The program, from the same project; only the window and the program, none of the tests
-# that link QtTest. The link drops every section nothing refers to; neither it nor rcc
-# (whose first format has no file times) writes a time into the executable, so that the
-# same source gives the same program.
+# that link QtTest. The link drops every section nothing refers to, and writes no time
+# into the executable (nor does rcc, see CMakeLists.txt), so that the same source gives
+# the same program.
 win_build=$root/build/windows
 # A git checkout of the project (an unpacked source tarball is none, wherever it lies).
 checkout=false
@@ -161,8 +161,7 @@ grep -qsxF "Qt6_DIR:PATH=$qt_prefix/lib/cmake/Qt6" "$win_build/CMakeCache.txt" |
 cmake -S . -B "$win_build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$qt_prefix" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
-  "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -Wl,--gc-sections -Wl,--no-insert-timestamp" \
-  "-DCMAKE_AUTORCC_OPTIONS=--format-version;1" > /dev/null
+  "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -Wl,--gc-sections -Wl,--no-insert-timestamp" > /dev/null
 cmake --build "$win_build" --parallel "$jobs"
 exe=$win_build/app/kurswandler.exe
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt")
