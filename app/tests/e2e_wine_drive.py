@@ -8,6 +8,7 @@ import sys
 import time
 
 import e2e_checks
+import e2e_keys
 from e2e_checks import check, report, run
 
 executable, screenshot, work = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -304,31 +305,24 @@ try:
     check(not any("Berechnen" in reading for reading in read(client(BUTTON, origin), "button")),
           "Berechnen is hidden before a pick")
 
-    # The list's keys as on Windows: Alt+Down opens the list with nothing highlighted, and
-    # Enter then picks nothing; Alt+Down and Down highlight the first entry, which Enter picks.
+    # The list's keys as on Windows (the sequence every run checks): Alt+Down opens the list
+    # with nothing highlighted, and Enter then picks nothing; Alt+Down and Down highlight
+    # the first entry, which Enter picks.
     x, y, width, height = client(COMBO, origin)
     below = (x, y + height, width, 120)
 
-    def list_open():
-        return len(find_words(below, "list", "Umrechnung")) >= 3
+    def selector_text():
+        # The readings, with the list's arrow, stand for the texts they begin with.
+        readings = read(client(COMBO, origin), "combo")
+        for text, begin in [(e2e_keys.FIRST, e2e_keys.FIRST), (e2e_keys.PROMPT, "Klicken Sie bitte auf den Pfeil um")]:
+            if any(reading.startswith(begin) for reading in readings):
+                return text
+        return readings[0]
 
-    click(x + 40, y + height // 2)
-    run("xdotool", "key", "alt+Down")
-    wait_for(list_open, "the list opened by Alt+Down")
-    run("xdotool", "key", "Return")
-    wait_for(lambda: not list_open(), "the list to close on Enter")
-    check(not any("Berechnen" in reading for reading in read(client(BUTTON, origin), "button")),
-          "Alt+Down, Enter picks nothing: Berechnen stays hidden")
-    check(not any(reading.startswith("Umrechnung") for reading in read(client(COMBO, origin), "combo")),
-          "Alt+Down, Enter picks no entry")
-    run("xdotool", "key", "alt+Down")
-    wait_for(list_open, "the list opened by Alt+Down again")
-    run("xdotool", "key", "Down", "Return")
-    wait_for(lambda: not list_open(), "the list to close on Enter")
-    wait_for(lambda: shows(client(BUTTON, origin), "button", "Berechnen"), "Berechnen after Alt+Down, Down, Enter")
-    picked = read(client(COMBO, origin), "combo")
-    check(any(reading.startswith("Umrechnung von DM zu Euro") for reading in picked),
-          f"Alt+Down, Down, Enter picks the first entry (the selector reads {picked})")
+    click(x + 40, y + height // 2)  # the selector's text field: the focus, and no list
+    e2e_keys.check_list_keys(lambda keys: run("xdotool", "key", *keys.split()),
+                             lambda: len(find_words(below, "list", "Umrechnung")) >= 3, selector_text,
+                             lambda: shows(client(BUTTON, origin), "button", "Berechnen"), where="wine: ")
 
     # Open the list with its arrow and pick the first entry, both with the mouse.
     x, y, width, height = client(COMBO, origin)
