@@ -237,7 +237,8 @@ TEST(DecimalReader, HalfwayPointsRoundByTheirDigits) {
     };
     std::vector<Case> cases = {
         {halfway, next(m + (m & 1U))},
-        {halfway + (e >= 1 ? "," : "") + std::string(static_cast<std::size_t>(random() % 40), '0') + "1", next(m + 1)}};
+        {halfway + (e >= 1 ? "," : "") + std::string(static_cast<std::size_t>(random() % 40), '0') + "1",
+         next(m + 1)}};
     if (e < 1) {  // the point's last digit is a 5: cut off, the value lies just below it
       const auto count = static_cast<std::size_t>(digits.Count());
       const std::size_t least = static_cast<std::size_t>(bits) * 3 / 10 + 3;  // still above m * 2^e
@@ -246,7 +247,7 @@ TEST(DecimalReader, HalfwayPointsRoundByTheirDigits) {
     }
     for (Case& c : cases) {
       const bool negative = random() % 2 == 0;
-      if (negative) c.text.insert(0, "-");
+      if (negative) c.text = "-" + c.text;
       c.expected.negative = negative;
       const std::optional<DecimalNumber> number = ScanDecimal(c.text, ",");
       ASSERT_TRUE(number.has_value()) << c.text;
