@@ -86,40 +86,37 @@ std::string QuoteAmount(std::string_view text) {
                   "Das Dezimaltrennzeichen " + QuoteAmount(separator) + " ist nicht verwendbar.");
 }
 
-// What the bytes of a separator tell without a search: whether one is refused, and whether
-// one starts a sequence that is (every unusable sequence starts with 0xC2 or 0xE2). The
-// first and the last byte without a loop and without a branch (see StartsWithAt): this
-// runs on every conversion, separators are one or two bytes wide, and a loop whose length
-// changes from call to call mispredicts its exit.
-struct SeparatorBytes {
-  bool refused = false;
-  bool mayHoldSequence = false;
-};
+// What the bytes of a separator tell without a search: whether one is refused (a digit, a
+// sign, a blank or a line break), and whether one starts a sequence that may be (every
+// unusable sequence starts with 0xC2 or 0xE2). One table entry a byte, and the first and
+// the last byte without a loop or a branch (see StartsWithAt): this runs on every
+// conversion, separators are one or two bytes wide, and a loop whose length changes from
+// call to call mispredicts its exit.
+constexpr unsigned char RefusedByte = 1;
+constexpr unsigned char LeadByte = 2;
 
-constexpr SeparatorBytes CheckSeparatorBytes(std::string_view separator) {
-  // Flags as integers, combined bitwise: no short-circuit branch.
-  const auto refused = [](char c) -> unsigned {
-    return static_cast<unsigned>(IsDigit(c) | (c == '+') | (c == '-') | (c == ' ') |
-                                 ((c >= '\t') & (c <= '\r')));
-  };
-  const auto leads = [](char c) -> unsigned { return static_cast<unsigned>((c == '\xC2') | (c == '\xE2')); };
-  unsigned anyRefused = refused(separator.front()) | refused(separator.back());
-  unsigned anyLead = leads(separator.front()) | leads(separator.back());
-  for (std::size_t k = 1; k + 1 < separator.size(); ++k) {
-    anyRefused |= refused(separator[k]);
-    anyLead |= leads(separator[k]);
+constexpr std::array<unsigned char, 256> SeparatorByteKinds = [] {
+  std::array<unsigned char, 256> kinds{};
+  for (std::size_t b = 0; b < kinds.size(); ++b) {
+    const auto c = static_cast<char>(b);
+    if (IsDigit(c) || c == '+' || c == '-' || c == ' ' || (c >= '\t' && c <= '\r')) kinds[b] = RefusedByte;
+    if (b == 0xC2 || b == 0xE2) kinds[b] = LeadByte;
   }
-  return {anyRefused != 0, anyLead != 0};
+  return kinds;
+}();
+
+constexpr unsigned SeparatorBytes(std::string_view separator) {
+  const auto kind = [](char c) -> unsigned { return SeparatorByteKinds[static_cast<unsigned char>(c)]; };
+  unsigned kinds = kind(separator.front()) | kind(separator.back());
+  for (std::size_t k = 1; k + 1 < separator.size(); ++k) kinds |= kind(separator[k]);
+  return kinds;
 }
 
 // Before anything is read: with such a separator a text could read as another number, and
 // a result render as one ("05113" for 0,5113 without a separator). The common separators
 // are settled here, inline.
 inline void RequireUsableSeparator(std::string_view separator) {
-  if (!separator.empty()) {
-    const SeparatorBytes bytes = CheckSeparatorBytes(separator);
-    if (!bytes.refused && !bytes.mayHoldSequence) return;  // both as a rule false: no misprediction
-  }
+  if (!separator.empty() && SeparatorBytes(separator) == 0) return;
   if (!IsUsableSeparator(separator)) ThrowUnusableSeparator(separator);
 }
 
@@ -284,9 +281,9 @@ Exception::~Exception() = default;
 
 bool IsUsableSeparator(std::string_view separator) noexcept {
   if (separator.empty()) return false;
-  const SeparatorBytes bytes = CheckSeparatorBytes(separator);
-  if (bytes.refused) return false;
-  if (!bytes.mayHoldSequence) return true;
+  const unsigned kinds = SeparatorBytes(separator);
+  if ((kinds & RefusedByte) != 0) return false;
+  if ((kinds & LeadByte) == 0) return true;
   for (const std::string_view sequence : UnusableSequences) {
     if (separator.find(sequence) != std::string_view::npos) return false;
   }
@@ -313,11 +310,13 @@ std::optional<ConversionResult> ConvertAmount(int position, std::string_view amo
                                               std::string_view decimalSeparator) {
   RequireUsableSeparator(decimalSeparator);
   const Extended amount = ReadSingle(amountText, decimalSeparator);
+  // Built where they are returned: moving a short string copies it. Every return returns
+  // this one object, or the compiler builds it apart and moves it.
+  std::optional<ConversionResult> result;
   const ConversionRow* row = FindRow(position);
-  if (row == nullptr) return std::nullopt;
+  if (row == nullptr) return result;
   const Currency value = ConvertAt(static_cast<std::size_t>(position), amountText, amount);
-  // Built where they are returned: moving a short string copies it.
-  std::optional<ConversionResult> result(std::in_place);
+  result.emplace();
   AppendNumberText(result->numberText, value, decimalSeparator);
   result->unitText.append(row->unitText);
   result->value = value;

@@ -406,14 +406,12 @@ inline constexpr std::array<PowerOfTen, LargestPowerOfTen - SmallestPowerOfTen +
   return powers;
 }();
 
-// What the wide path found: the rounded value where its error bound decides; otherwise
-// the halfway point next to which the exact value lies, (2 below + 1) * 2^halfwayExponent,
-// between the neighbours below * 2^(halfwayExponent + 1) and one unit above, and the first
-// digits as it read them.
-struct WideReading {
-  std::optional<Extended> decided;
+// What the wide path leaves to the exact comparison: the halfway point next to which the
+// exact value lies, (2 below + 1) * 2^exponent, between the neighbours below * 2^(exponent
+// + 1) and one unit above, and the first digits as it read them.
+struct Halfway {
   std::uint64_t below = 0;
-  int halfwayExponent = 0;
+  int exponent = 0;
   Uint128 leading;  // the first `kept` significant digits as one integer
   std::int64_t kept = 0;
 };
@@ -432,25 +430,26 @@ struct WideReading {
 // units away), and the exact value lies between h's truncation to `bits` bits and one unit
 // above it, on one side of that point or on it: the exact comparison decides. That is
 // every exact halfway point, and by chance about one amount in 2^58.
-constexpr WideReading DecimalToBinaryWide(bool negative, const SignificantDigits& digits, int bits) {
-  WideReading reading;
-  reading.kept = digits.Count() < WideDigits ? digits.Count() : WideDigits;
-  reading.leading = FirstDigits(digits, reading.kept);
+// The rounded value, or zero where the window holds a halfway point (no amount read here
+// rounds to zero); `halfway` then holds what the exact comparison needs. A value of 16
+// bytes comes back in registers, where an optional would go through memory.
+constexpr Extended DecimalToBinaryWide(bool negative, const SignificantDigits& digits, int bits,
+                                       Halfway& halfway) {
+  const std::int64_t kept = digits.Count() < WideDigits ? digits.Count() : WideDigits;
+  const Uint128 leading = FirstDigits(digits, kept);
   // The fraction's last digit is never zero; the integer part's may be.
-  const bool dropped = digits.Count() > reading.kept &&
-                       (!digits.fraction.empty() ||
-                        HasNonZeroDigit(digits.whole.substr(static_cast<std::size_t>(reading.kept))));
-  const auto p = static_cast<int>(digits.exponent + digits.Count() - reading.kept);
+  const bool dropped =
+      digits.Count() > kept &&
+      (!digits.fraction.empty() || HasNonZeroDigit(digits.whole.substr(static_cast<std::size_t>(kept))));
+  const auto p = static_cast<int>(digits.exponent + digits.Count() - kept);
   assert(p >= SmallestPowerOfTen && p <= LargestPowerOfTen);
   const PowerOfTen& power = PowersOfTen[static_cast<std::size_t>(p - SmallestPowerOfTen)];
-  const int shift = 128 - BitLength(reading.leading);
-  const Uint256 product = MultiplyWide(ShiftLeft(reading.leading, shift), power.significand);
+  const int shift = 128 - BitLength(leading);
+  const Uint256 product = MultiplyWide(ShiftLeft(leading, shift), power.significand);
   const int exponent = power.exponent - shift + 128;
   // From 10^0 on, with every digit kept, the product is exact: the low half is the sticky bit.
-  if (power.exact && !dropped) {
-    reading.decided = RoundToBits(negative, product.high, exponent, !(product.low == Uint128{}), bits);
-    return reading;
-  }
+  if (power.exact && !dropped)
+    return RoundToBits(negative, product.high, exponent, !(product.low == Uint128{}), bits);
 
   assert(!dropped || shift <= 5);
   const std::uint64_t window = dropped ? 2 + (std::uint64_t{1} << shift) : 2;
@@ -459,12 +458,10 @@ constexpr WideReading DecimalToBinaryWide(bool negative, const SignificantDigits
   const Uint128 droppedPart = Subtract(product.high, ShiftLeft(below, dropBits));
   const Uint128 half = ShiftLeft(MakeUint128(1), dropBits - 1);
   if (!(half < droppedPart) && Subtract(half, droppedPart) < MakeUint128(window)) {
-    reading.below = below.low;
-    reading.halfwayExponent = exponent + dropBits - 1;
-    return reading;
+    halfway = {below.low, exponent + dropBits - 1, leading, kept};
+    return {negative, 0, 0};
   }
-  reading.decided = RoundToBits(negative, product.high, exponent, false, bits);
-  return reading;
+  return RoundToBits(negative, product.high, exponent, false, bits);
 }
 
 // Significant digits the exact comparison keeps; any further non-zero digit is remembered
@@ -485,8 +482,8 @@ inline constexpr int MaxDigits = 128;
 // power of two is shifted by the difference, and the two integers are compared: they lie
 // within a factor of two of each other, so each takes about as many limbs as the digits.
 // Below the halfway point the value rounds down, above it up, and on it to the even one.
-constexpr Extended DecimalToBinaryExact(bool negative, const SignificantDigits& digits,
-                                        const WideReading& wide, int bits) {
+constexpr Extended DecimalToBinaryExact(bool negative, const SignificantDigits& digits, const Halfway& wide,
+                                        int bits) {
   const std::int64_t taken = digits.Count() < MaxDigits ? digits.Count() : MaxDigits;
   BigInteger value(wide.leading);
   for (std::int64_t k = wide.kept; k < taken; k += FastDigits) {  // 19 digits a step: 10^19 < 2^64
@@ -504,7 +501,7 @@ constexpr Extended DecimalToBinaryExact(bool negative, const SignificantDigits& 
   } else {
     MultiplyByPowerOfFive(halfway, -q);
   }
-  const int g = wide.halfwayExponent;
+  const int g = wide.exponent;
   if (q > g) {
     value.ShiftLeft(q - g);
   } else {
@@ -546,9 +543,10 @@ constexpr std::optional<Extended> DecimalToBinary(const DecimalNumber& number, i
                                        DigitsValue(digits, 0, static_cast<std::size_t>(digits.Count())),
                                        static_cast<int>(-digits.exponent), bits);
   }
-  const detail::WideReading wide = detail::DecimalToBinaryWide(number.negative, digits, bits);
-  if (wide.decided) return wide.decided;
-  return detail::DecimalToBinaryExact(number.negative, digits, wide, bits);
+  detail::Halfway halfway;
+  const Extended wide = detail::DecimalToBinaryWide(number.negative, digits, bits, halfway);
+  if (!wide.IsZero()) return wide;
+  return detail::DecimalToBinaryExact(number.negative, digits, halfway, bits);
 }
 
 }  // namespace kurswandler

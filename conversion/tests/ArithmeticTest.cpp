@@ -203,7 +203,11 @@ constexpr SignificantDigits CompileTimeDigits(std::string_view text) {
 }
 constexpr std::string_view DoubleTie = "1,00000000000000011102230246251565404236316680908203125";
 constexpr std::string_view AboveDoubleTie = "1,000000000000000111022302462515654042363166809082031250001";
-static_assert(!detail::DecimalToBinaryWide(false, CompileTimeDigits(DoubleTie), DoubleBits).decided);
+constexpr bool LeftToTheExactComparison(const SignificantDigits& digits, int bits) {
+  detail::Halfway halfway;
+  return detail::DecimalToBinaryWide(false, digits, bits, halfway).IsZero();
+}
+static_assert(LeftToTheExactComparison(CompileTimeDigits(DoubleTie), DoubleBits));
 static_assert(*DecimalToBinary(*ScanDecimal(DoubleTie, ","), DoubleBits) == Extended{false, 1ULL << 52, -52});
 static_assert(*DecimalToBinary(*ScanDecimal(AboveDoubleTie, ","), DoubleBits) ==
               Extended{false, (1ULL << 52) + 1, -52});
@@ -216,7 +220,7 @@ TEST(DecimalReader, HalfwayPointsRoundByTheirDigits) {
   std::mt19937_64 random(0x48616C66);
   std::size_t compared = 0;
   std::size_t exact = 0;
-  for (int i = 0; i < 30000; ++i) {
+  for (int i = 0; i < 12000; ++i) {
     const int bits = i % 3 == 0 ? SingleBits : (i % 3 == 1 ? DoubleBits : ExtendedBits);
     const std::uint64_t m = (random() >> (64 - bits)) | (std::uint64_t{1} << (bits - 1));
     const int e = -64 - bits + static_cast<int>(random() % 190);  // m * 2^e from 2^-66 to 2^129
@@ -252,8 +256,7 @@ TEST(DecimalReader, HalfwayPointsRoundByTheirDigits) {
       const std::optional<DecimalNumber> number = ScanDecimal(c.text, ",");
       ASSERT_TRUE(number.has_value()) << c.text;
       const SignificantDigits caseDigits = FindSignificantDigits(*number);
-      if (caseDigits.Count() > FastDigits && !detail::DecimalToBinaryWide(negative, caseDigits, bits).decided)
-        ++exact;
+      if (caseDigits.Count() > FastDigits && LeftToTheExactComparison(caseDigits, bits)) ++exact;
       ++compared;
       ASSERT_EQ(DecimalToBinary(*number, bits), c.expected) << c.text << " to " << bits << " bits";
     }

@@ -402,9 +402,9 @@ TEST(HardwareDifferential, LongDigitAmountsMatchX87) {
 }
 
 // The wide path either rounds as the hardware does or leaves the amount to the exact path,
-// and it does leave every halfway point of up to 38 digits that its power of ten cannot
-// hold exactly. Cut to 37 to 42 digits, such points fall inside its error bound or just
-// outside it: both must occur, or the bound is not what its proof says.
+// which then does, and it does leave every halfway point of up to 38 digits that its power
+// of ten cannot hold exactly. Cut to 37 to 42 digits, such points fall inside its error
+// bound or just outside it: both must occur, or the bound is not what its proof says.
 TEST(HardwareDifferential, WideReaderDecidesOnlyOutsideItsErrorBound) {
   if (!HasX87) GTEST_SKIP() << "long double is not x87 extended";
   std::mt19937_64 random(0x57696465);
@@ -425,16 +425,19 @@ TEST(HardwareDifferential, WideReaderDecidesOnlyOutsideItsErrorBound) {
     ASSERT_TRUE(number.has_value()) << text;
     const SignificantDigits digits = FindSignificantDigits(*number);
     if (digits.leadingExponent < -20 || digits.leadingExponent > 38 || digits.Count() <= FastDigits) continue;
-    const std::optional<Extended> wide = detail::DecimalToBinaryWide(false, digits, ExtendedBits).decided;
+    detail::Halfway left;
+    const Extended wide = detail::DecimalToBinaryWide(false, digits, ExtendedBits, left);
     if (exactTie && digits.Count() <= 38 && digits.exponent < 0) {
-      EXPECT_FALSE(wide.has_value()) << "a tie decided by an inexact power: " << text;
+      EXPECT_TRUE(wide.IsZero()) << "a tie decided by an inexact power: " << text;
     }
-    if (!wide) {
+    const Extended hardware = FromLongDouble(std::strtold(WithDot(text).c_str(), nullptr));
+    if (wide.IsZero()) {  // the exact comparison then rounds as the hardware does
       ++undecided;
+      EXPECT_EQ(detail::DecimalToBinaryExact(false, digits, left, ExtendedBits), hardware) << text;
       continue;
     }
     ++decided;
-    EXPECT_EQ(*wide, FromLongDouble(std::strtold(WithDot(text).c_str(), nullptr))) << text;
+    EXPECT_EQ(wide, hardware) << text;
   }
   std::printf("%zu decided, %zu left to the exact path\n", decided, undecided);
   EXPECT_GT(decided, 1000U);
