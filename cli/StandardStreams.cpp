@@ -104,7 +104,9 @@ void WriteError(std::string_view message) { static_cast<void>(WriteAll(2, messag
 
 void PrepareStandardInput() {
 #ifdef _WIN32
-  _setmode(_fileno(stdin), _O_BINARY);
+  // A console keeps text mode, where Ctrl+Z ends the input as Windows users expect; a file
+  // or pipe is read in binary, where a byte 0x1A is an unreadable amount, not the end.
+  if (_isatty(_fileno(stdin)) == 0) _setmode(_fileno(stdin), _O_BINARY);
 #endif
 }
 

@@ -53,8 +53,8 @@ class LineReader {
 // A message to standard error, as one write; failures to write it are ignored.
 void WriteError(std::string_view message);
 
-// Standard input in binary mode where the system has another (Windows), so that the
-// program sees every byte: it drops carriage returns itself.
+// Standard input from a file or pipe in binary mode where the system has another
+// (Windows), so that the program sees every byte: it drops carriage returns itself.
 void PrepareStandardInput();
 
 }  // namespace kurswandler::cli

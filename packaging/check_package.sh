@@ -83,7 +83,7 @@ if grep -E '^[EWIP]: ' <<<"$appstream_out" |
   fail "metainfo"
 else pass; fi
 # The release date is the one the source gives (cmake/ReleaseDate.cmake), in the metainfo,
-# the changelog and the manual page alike, whatever SOURCE_DATE_EPOCH says.
+# the changelog and the manual pages alike, whatever SOURCE_DATE_EPOCH says.
 release_day=$(sed -nE 's/^set\(KURSWANDLER_RELEASE_DATE ([0-9]{4}-[0-9]{2}-[0-9]{2})\)$/\1/p' cmake/ReleaseDate.cmake)
 if [ -n "$release_day" ] && grep -q "<release version=\"1.0.0.0\" date=\"$release_day\">" "$metainfo" &&
    zcat "$stage/program/usr/share/doc/kurswandler/changelog.gz" | grep -qF "  $(date -u -d "$release_day" -R)" &&

@@ -1,12 +1,16 @@
 // Start-up as the program runs it: WinMain brings up the application object and the
 // window, runs the loop until the window is closed, and returns 0. The checks run from
-// inside that loop, hooked in when WinMain's QApplication is constructed.
+// inside that loop, hooked in when WinMain's QApplication is constructed: among them the
+// error box, which belongs to the main window only where the application object made it.
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <QTranslator>
 #include <cstdio>
 #include <functional>
@@ -29,9 +33,54 @@ struct Observed {
   bool loopOutlivedTheWindow = false;
   QString pasteCaption;
   bool qtGermanTexts = false;
+  bool windowStaysUnmaximised = false;
+  // The error box, as the window's handler raises it.
+  bool boxSeen = false;
+  bool boxOwnedByTheWindow = false;
+  bool boxTransientForTheWindow = false;
+  bool boxModal = false;
+  bool boxOffersCloseOnly = false;
+  bool boxStaysUnmaximised = false;
 };
 
 Observed observed;
+
+// A maximise from outside the program, as a window manager or a title bar Qt draws itself
+// asks for it; `then` runs once the window has had time to answer.
+void Maximise(QWidget* window, const std::function<void(bool)>& then) {
+  const QRect before = window->geometry();
+  window->windowHandle()->setWindowStates(Qt::WindowMaximized);
+  QTimer::singleShot(300, window, [window, before, then] {
+    then(!(window->windowHandle()->windowStates() & Qt::WindowMaximized) && window->geometry() == before);
+  });
+}
+
+// An unreadable amount through the window's own handler: the box it opens is inspected,
+// asked to maximise, and closed with OK; `then` runs once it is closed.
+void RaiseTheErrorBox(kurswandler::TKurswandler* form, const std::function<void()>& then) {
+  auto* watcher = new QTimer(form);
+  QObject::connect(watcher, &QTimer::timeout, form, [form, watcher] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || observed.boxSeen) return;
+    observed.boxSeen = true;
+    observed.boxOwnedByTheWindow = box->parentWidget() == form;
+    observed.boxTransientForTheWindow = box->windowHandle()->transientParent() == form->windowHandle();
+    observed.boxModal = box->isModal();
+    const Qt::WindowFlags flags = box->windowFlags();
+    observed.boxOffersCloseOnly = box->windowType() == Qt::Dialog && (flags & Qt::WindowCloseButtonHint) &&
+                                  !(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    Maximise(box, [box, watcher](bool unchanged) {
+      observed.boxStaysUnmaximised = unchanged;
+      watcher->stop();
+      box->button(QMessageBox::Ok)->click();
+    });
+  });
+  watcher->start(10);
+  form->ComboBox1->setCurrentIndex(0);
+  form->Edit1->setText(QStringLiteral("abc"));
+  form->Button1->click();  // returns once the box is closed
+  then();
+}
 
 // Qt's own German texts come with Debian's qt6-translations-l10n.
 bool HasQtGermanTexts() {
@@ -69,12 +118,19 @@ void WatchStartUp() {
     observed.applicationTitle = kurswandler::Application->Title();
     observed.version = QApplication::applicationVersion();
     observed.pasteCaption = QLineEdit::tr("&Paste");
-    // As the user would: closing the main window must end the loop. Anything else that
-    // is open is closed too, so that a failure shows as a failed check, not as a hang.
-    if (kurswandler::Kurswandler != nullptr) kurswandler::Kurswandler->close();
-    QTimer::singleShot(5000, [] {
+    // Whatever happens, the loop ends: a failure shows as a failed check, not as a hang.
+    QTimer::singleShot(10000, [] {
       observed.loopOutlivedTheWindow = true;
       QApplication::exit();
+    });
+    auto* form = kurswandler::Kurswandler;
+    if (form == nullptr) return;
+    Maximise(form, [form](bool unchanged) {
+      observed.windowStaysUnmaximised = unchanged;
+      RaiseTheErrorBox(form, [form] {
+        // As the user would: closing the main window must end the loop.
+        form->close();
+      });
     });
   });
 }
@@ -109,6 +165,13 @@ int main(int argc, char** argv) {
   } else {
     std::printf("SKIPPED: Qt's German texts are not installed (Debian package qt6-translations-l10n)\n");
   }
+  check(observed.windowStaysUnmaximised, "a maximise from outside leaves the window as it was");
+  check(observed.boxSeen, "an unreadable amount opens the error box");
+  check(observed.boxOwnedByTheWindow, "the error box belongs to the main window");
+  check(observed.boxTransientForTheWindow, "the error box's window is transient for the main window's");
+  check(observed.boxModal, "the error box is modal");
+  check(observed.boxOffersCloseOnly, "the error box is a dialog with close, without minimise or maximise");
+  check(observed.boxStaysUnmaximised, "a maximise from outside leaves the error box as it was");
   check(observed.iconIs32By32, "the window icon is MAINICON, 32 x 32");
   check(observed.iconColours > 1 && observed.iconColours <= 16, "the icon has at most 16 colours");
   std::printf("%d passed, %d failed\n", passed, failed);

@@ -2,9 +2,10 @@
 """kurswandler-cli's command lines against their exact standard output, standard error
 and exit status, under glibc locales generated for the run into a private directory
 (LOCPATH), and one line at a time through a pipe as `tail -f | kurswandler-cli` feeds it.
-Usage: cases.py PROGRAM VERSION"""
+Exit code 77 (skipped) without the locales' sources. Usage: cases.py PROGRAM VERSION"""
 import os
 import select
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -195,6 +196,10 @@ def write_error(locales):
 
 
 def main():
+    # localedef is glibc's own; the locales' sources come with Debian's package locales.
+    if not shutil.which("localedef") or not os.path.exists("/usr/share/i18n/locales/ps_AF"):
+        print("SKIPPED: the glibc locale sources are not installed (Debian package locales)")
+        return 77
     failed = 0
     with tempfile.TemporaryDirectory() as locales:
         generate_locales(locales)
