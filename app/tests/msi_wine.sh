@@ -18,7 +18,9 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== The installer built again from the same files"
-bash "$root/packaging/windows/build_msi.sh" "$build" "$staging" "$work/again.msi" > /dev/null
+# With the same SOURCE_DATE_EPOCH as the first build, which its creation time gives.
+epoch=$(date -d "$(TZ=UTC0 msiinfo suminfo "$msi" | sed -n 's/^Created: //p') UTC" +%s)
+SOURCE_DATE_EPOCH=$epoch bash "$root/packaging/windows/build_msi.sh" "$build" "$staging" "$work/again.msi" > /dev/null
 cmp "$msi" "$work/again.msi" && echo "the same bytes: 1 passed, 0 failed" ||
   { echo "FAIL: a second build of $(basename "$msi") differs"; exit 1; }
 

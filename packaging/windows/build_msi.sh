@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 # cabinet records for every file.
 cp -R "$staging" "$work/files"
 cp "$root/app/icons/MAINICON.ico" "$work/"
-python3 "$here/msi_tool.py" fragment "$work/files" > "$work/files.wxs"
+python3 "$here/msi_tool.py" fragment "$work/files" "$wxs" > "$work/files.wxs"
 find "$work" -exec touch -h -d "@$epoch" {} +
 product_code=$(python3 "$here/msi_tool.py" product-code "$wxs" "$version")
 

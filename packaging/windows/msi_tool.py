@@ -2,7 +2,7 @@
 code of a version, and the summary information that wixl 0.101 fills from the clock and
 from chance.
 
-  msi_tool.py fragment FOLDER          the WiX fragment of FOLDER's files but the program
+  msi_tool.py fragment FOLDER WXS      the WiX fragment of FOLDER's files but the program
   msi_tool.py product-code WXS VERSION the product code of VERSION
   msi_tool.py stamp MSI WXS EPOCH FROM TO
         sets the creation and save times, which wixl took from the clock somewhere in the
@@ -27,7 +27,7 @@ def identifier(prefix, relative):
     return name
 
 
-def fragment(folder):
+def fragment(folder, wxs):
     lines, components, seen = [], [], set()
 
     def unique(name):
@@ -55,11 +55,18 @@ def fragment(folder):
                 lines.append(f'{indent}  <File Id={quoteattr(component)} Name={quoteattr(entry)} '
                              f'Source={quoteattr("$(var.SourceDir)/" + inner)} KeyPath="yes"/>')
                 if removes_folder:
-                    lines.append(f'{indent}  <RemoveFolder Id={quoteattr(identifier("r_", inner))} On="uninstall"/>')
+                    lines.append(f'{indent}  <RemoveFolder Id={quoteattr(identifier("r_", relative))} On="uninstall"/>')
                     removes_folder = False
                 lines.append(f"{indent}</Component>")
         if removes_folder:
-            raise SystemExit(f"msi_tool: the folder {relative!r} holds no file")
+            # A folder of folders only: a component without a file removes it, and as it
+            # has no key file to derive a GUID from, its GUID comes from its path.
+            component = unique(identifier("c_", relative))
+            components.append(component)
+            guid = str(uuid.uuid5(upgrade_code(wxs), "Folder " + relative)).upper()
+            lines.append(f'{indent}<Component Id={quoteattr(component)} Guid="{guid}" Win64="yes">')
+            lines.append(f'{indent}  <RemoveFolder Id={quoteattr(identifier("r_", relative))} On="uninstall"/>')
+            lines.append(f"{indent}</Component>")
 
     walk(folder, "", 3)
     if not os.path.isfile(os.path.join(folder, PROGRAM)):
