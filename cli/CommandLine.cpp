@@ -1,5 +1,5 @@
-// Reads the command line into a request; every way it can be wrong is a usage error
-// with its own German message.
+// Reads the command line into a request; every way it can be wrong is a usage error with
+// its own German message (the separator's, like the locale's, is checked where it is used).
 #include "CommandLine.h"
 
 #include <kurswandler/ConversionTable.h>
@@ -24,7 +24,7 @@ bool IsOption(std::string_view argument) {
   return argument.size() >= 2 && argument[0] == '-' && (argument[1] == '-' || IsAsciiLetter(argument[1]));
 }
 
-UsageError Quoted(std::string_view before, std::string_view text, std::string_view after) {
+UsageError Naming(std::string_view before, std::string_view text, std::string_view after) {
   std::string message(before);
   message += '\'';
   message += text;
@@ -37,7 +37,7 @@ UsageError Quoted(std::string_view before, std::string_view text, std::string_vi
 Request PickRow(std::string_view from, std::string_view to, Conversion conversion) {
   for (const std::string_view code : {from, to}) {
     if (!EqualsIgnoringCase(code, Euro) && FindRow(code, Direction::ToEuro) == nullptr) {
-      return Quoted("Unbekannte Waehrung ", code,
+      return Naming("Unbekannte Waehrung ", code,
                     " (bekannt sind EUR, DEM, BEF, LUF, FRF, ESP, IEP, ITL, NLG, ATS, PTE, FIM, GRD).");
     }
   }
@@ -82,7 +82,7 @@ Request ParseCommandLine(int argc, const char* const* argv) {
       }
       conversion.separator = std::string(separator);
     } else {
-      return Quoted("Unbekannte Option ", argument, ".");
+      return Naming("Unbekannte Option ", argument, ".");
     }
   }
   if (positional.size() < 2) return UsageError{"Zwei Waehrungen erwartet: VON und NACH, etwa DEM EUR."};

@@ -24,7 +24,7 @@ class Output {
   void Flush();
 
  private:
-  static constexpr std::size_t FlushSize = 64 * 1024;
+  static constexpr std::size_t FlushSize = std::size_t{64} * 1024;
   int descriptor_;
   std::string buffer_;
 };
@@ -39,7 +39,7 @@ class LineReader {
   bool Next(std::string_view& line);
 
  private:
-  static constexpr std::size_t ChunkSize = 64 * 1024;
+  static constexpr std::size_t ChunkSize = std::size_t{64} * 1024;
   int descriptor_;
   Output& output_;
   std::string chunk_;

@@ -19,9 +19,11 @@ constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
 // The decimal point of the C library's LC_NUMERIC as the environment sets it, which is
-// what command-line tools read and write numbers with. An unknown locale leaves "C".
+// what command-line tools read and write numbers with. One category naming a locale that
+// is not installed makes the C library refuse them all; LC_NUMERIC alone is then still
+// taken. Without any, "C" stays.
 std::string LocaleSeparator() {
-  std::setlocale(LC_ALL, "");
+  if (std::setlocale(LC_ALL, "") == nullptr) std::setlocale(LC_NUMERIC, "");
   const char* point = std::localeconv()->decimal_point;
   return point != nullptr ? point : ".";
 }

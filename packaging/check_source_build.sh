@@ -69,7 +69,7 @@ else
   cat "$work/ctest.log"
   fail "ctest in the tarball's build"
 fi
-# What could not run here was skipped, each saying why; at least the desktop tests.
+# What could not run here was skipped, each saying why; every desktop test among them.
 skipped=$(sed -nE 's/^[[:space:]]*[0-9]+ - (.*) \(Skipped\)$/\1/p' "$work/ctest.log" | sort)
 echo "Skipped in the tarball's build:"
 for test in $skipped; do
@@ -78,7 +78,9 @@ for test in $skipped; do
   echo "  $test: ${reason:-(no reason given)}"
   [ -n "$reason" ] || fail "$test was skipped without a reason"
 done
-for test in installed_program installed_program_wayland x11_list_keys_paste_locale; do
+desktop_tests=$(ctest --test-dir "$build" -N | sed -nE 's/^ *Test +#[0-9]+: (installed_program.*|x11_.*|cli_clipboard)$/\1/p')
+[ -n "$desktop_tests" ] || fail "no desktop tests found"
+for test in $desktop_tests; do
   grep -qx "$test" <<<"$skipped" || fail "$test was not skipped without a display server"
 done
 

@@ -161,7 +161,7 @@ grep -qsxF "Qt6_DIR:PATH=$qt_prefix/lib/cmake/Qt6" "$win_build/CMakeCache.txt" |
 cmake -S . -B "$win_build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$qt_prefix" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
-  "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -Wl,--gc-sections -Wl,--no-insert-timestamp" > /dev/null
+  "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -Wl,--gc-sections -Wl,--no-insert-timestamp" -DKURSWANDLER_WERROR=ON > /dev/null
 cmake --build "$win_build" --parallel "$jobs"
 exe=$win_build/app/kurswandler.exe
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt")

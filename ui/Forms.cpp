@@ -116,8 +116,8 @@ class BoxPlacement : public QObject {
     QCoreApplication::sendEvent(box, &layout);
     const QRect frame = owner_->frameGeometry();
     const QRect client = owner_->geometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                           frame.bottom() - client.bottom());
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
     const QSize boxFrame = box->size().grownBy(margins);
     const QPoint topLeft = frame.center() - QPoint(boxFrame.width() / 2, boxFrame.height() / 2) +
                            QPoint(margins.left(), margins.top());

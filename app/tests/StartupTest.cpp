@@ -10,8 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <QWindow>
 #include <QTranslator>
+#include <QWindow>
 #include <cstdio>
 #include <functional>
 

@@ -9,6 +9,17 @@ executable=$(realpath "$1")
 screenshot=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
+# What a plain build machine may lack: without it the test is skipped, saying why.
+source "$here/../../scripts/require_tool.sh"
+require_tool weston weston
+require_tool weston-debug weston
+require_tool import imagemagick
+require_tool Xvfb xvfb
+require_tool xdotool xdotool
+require_tool dbus-run-session dbus
+require_tool /usr/libexec/at-spi-bus-launcher at-spi2-core
+require_python_module pyatspi python3-pyatspi /usr/bin/python3
+
 python=python3
 if ! "$python" -c 'import pyatspi' 2>/dev/null; then python=/usr/bin/python3; fi
 

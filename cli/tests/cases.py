@@ -22,8 +22,8 @@ def usage(message):
 
 
 MEGABYTE = 1 << 20
-# name, locale (C for none), arguments, standard input (None: an empty one), and what is
-# expected: standard output, standard error, exit status.
+# name, locale (C for none, or the locale variables as a dict), arguments, standard input
+# (None: an empty one), and what is expected: standard output, standard error, exit status.
 CASES = [
     ("the example: two amounts, then one that is none", "de_DE", ["DEM", "EUR"], "99,99\n1\nabc\n",
      ("51,1241\n0,5113\n\n", "Zeile 3: 'abc' ist kein gueltiger Betrag.\n", 1)),
@@ -56,6 +56,10 @@ CASES = [
      ("195\u066b5634\n\n", "Zeile 2: '99.99' ist kein gueltiger Betrag.\n", 1)),
     ("the locale's separator: glibc's ar_EG has a point", "ar_EG", ["DEM", "EUR"], "99.99\n",
      ("51.1241\n", "", 0)),
+    ("LC_NUMERIC picks the separator, over LANG", {"LANG": "en_US.UTF-8", "LC_NUMERIC": "de_DE.UTF-8"},
+     ["DEM", "EUR", "99,99"], None, ("51,1241\n", "", 0)),
+    ("a category naming a locale that is not installed leaves LC_NUMERIC's separator",
+     {"LANG": "de_DE.UTF-8", "LC_CTYPE": "xx_XX.UTF-8"}, ["DEM", "EUR", "99,99"], None, ("51,1241\n", "", 0)),
     ("the locale's separator: C has a point", "C", ["DEM", "EUR", "99.99"], None, ("51.1241\n", "", 0)),
     ("an empty line gives an empty line and no error", "de_DE", ["DEM", "EUR"], "1\n\n2\n",
      ("0,5113\n\n1,0226\n", "", 0)),
@@ -125,9 +129,13 @@ def generate_locales(directory):
 
 
 def environment(locales, locale):
+    """LC_ALL set to the locale, or, given as a dict, just those locale variables."""
     env = {key: value for key, value in os.environ.items() if not key.startswith("LC_") and key != "LANG"}
     env["LOCPATH"] = locales
-    env["LC_ALL"] = "C" if locale == "C" else locale + ".UTF-8"
+    if isinstance(locale, dict):
+        env.update(locale)
+    else:
+        env["LC_ALL"] = "C" if locale == "C" else locale + ".UTF-8"
     return env
 
 

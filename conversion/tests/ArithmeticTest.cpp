@@ -251,7 +251,7 @@ TEST(DecimalReader, HalfwayPointsRoundByTheirDigits) {
     }
     for (Case& c : cases) {
       const bool negative = random() % 2 == 0;
-      if (negative) c.text.insert(0, "-");
+      if (negative) c.text = "-" + c.text;
       c.expected.negative = negative;
       const std::optional<DecimalNumber> number = ScanDecimal(c.text, ",");
       ASSERT_TRUE(number.has_value()) << c.text;

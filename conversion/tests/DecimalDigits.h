@@ -33,8 +33,8 @@ inline std::string HalfwayText(std::uint64_t m, int e) {
   const auto fractionDigits = static_cast<std::size_t>(1 - e);  // 2^-q = 5^q / 10^q
   for (std::size_t k = 0; k < fractionDigits; ++k) digits = MultiplyDigits(digits, 5);
   if (digits.size() <= fractionDigits) digits.insert(0, fractionDigits - digits.size() + 1, '0');
-  digits.insert(digits.size() - fractionDigits, ",");
-  return digits;
+  const std::size_t point = digits.size() - fractionDigits;
+  return digits.substr(0, point) + "," + digits.substr(point);
 }
 
 // Keeps the first `count` significant digits of a text and drops the rest: a value just

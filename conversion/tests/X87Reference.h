@@ -54,7 +54,8 @@ class CountText {
  public:
   CountText(std::int64_t count, std::string_view separator) {
     assert(separator.size() <= 8);  // sign, 15 digits, separator and 4 digits fit
-    const std::uint64_t magnitude = count < 0 ? 0 - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);
+    const std::uint64_t magnitude =
+        count < 0 ? 0 - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);
     char* end = text_;
     if (count < 0) *end++ = '-';
     end = std::to_chars(end, text_ + sizeof text_, magnitude / 10000).ptr;

@@ -57,9 +57,10 @@ struct ConversionResult {
 };
 
 // Whether a decimal separator can be told apart from the rest of an amount: false when it
-// is empty or holds a digit, a sign ('+', '-'), a blank (space, tab, and the no-break
-// spaces U+00A0 and U+202F that locales group digits with) or a line break (LF, VT, FF,
-// CR, U+0085, U+2028, U+2029). The separator is UTF-8 and may be more than one byte.
+// is empty or holds a digit ('0' to '9', the only ones an amount has), a sign ('+', '-'),
+// a blank (space, tab, and the no-break spaces U+00A0 and U+202F that locales group
+// digits with) or a line break (LF, VT, FF, CR, U+0085, U+2028, U+2029). The separator is
+// UTF-8 and may be more than one byte.
 [[nodiscard]] KURSWANDLER_CONVERSION_EXPORT bool IsUsableSeparator(std::string_view separator) noexcept;
 
 // Converts at the row at `position`; nothing when no row exists there (-1, 22, ...), after

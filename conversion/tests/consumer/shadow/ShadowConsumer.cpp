@@ -2,11 +2,11 @@
 // on the include path, on an -I after the library's, and with the library's namespace
 // opened beside names of its own (IsDigit, BigInteger, Add): none of the library's names
 // may get in the way, and the interface works as documented.
-#include <kurswandler/AmountConversion.h>
-
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+#include <kurswandler/AmountConversion.h>
 
 #include "BigInteger.h"
 #include "ConversionTable.h"
