@@ -312,8 +312,9 @@ try:
     below = (x, y + height, width, 120)
 
     def selector_text():
-        # The readings, with the list's arrow, stand for the texts they begin with.
-        readings = read(client(COMBO, origin), "combo")
+        # The readings, with the list's arrow and maybe the blinking cursor ("|"), stand for
+        # the texts they begin with.
+        readings = [" ".join(reading.replace("|", " ").split()) for reading in read(client(COMBO, origin), "combo")]
         for text, begin in [(e2e_keys.FIRST, e2e_keys.FIRST), (e2e_keys.PROMPT, "Klicken Sie bitte auf den Pfeil um")]:
             if any(reading.startswith(begin) for reading in readings):
                 return text
