@@ -46,7 +46,12 @@ if grep -E '^[EWIPX]: ' <<<"$lintian_out"; then fail "lintian"; else pass; fi
 stage=build/package-stage
 rm -rf "$stage" && mkdir -p "$stage/program" "$stage/cli" "$stage/library"
 dpkg-deb -x "$program" "$stage/program"
-dpkg-deb -x "$command_line" "$stage/cli"
+# kurswandler-cli installed by dpkg into a scratch root of its own (its libraries are this
+# system's, so their packages are not asked for there).
+mkdir -p "$stage/cli/var/lib/dpkg/info" "$stage/cli/var/lib/dpkg/updates"
+touch "$stage/cli/var/lib/dpkg/status"
+dpkg --root="$stage/cli" --force-not-root --force-depends --log=/dev/null -i "$command_line" >/dev/null 2>&1 ||
+  fail "dpkg did not install kurswandler-cli into a scratch root"
 dpkg-deb -x "$library" "$stage/library"
 
 # The manual page as man shows it: groff must not warn.
@@ -55,15 +60,16 @@ for man_page in "$stage/program/usr/share/man/man1/kurswandler.1.gz" "$stage/cli
      MANWIDTH=80 man -l "$man_page" >/dev/null 2>&1; then pass; else fail "manual page $(basename "$man_page")"; fi
 done
 
-# The command-line converter: its program and manual page and nothing else, no Qt, and the
-# unpacked program converts.
-if [ "$(cd "$stage/cli" && find . -type f ! -path './usr/share/doc/*' ! -path './usr/share/lintian/*' | sort)" = \
-     "$(printf '%s\n' ./usr/bin/kurswandler-cli ./usr/share/man/man1/kurswandler-cli.1.gz)" ]; then pass
+# The command-line converter: its program and manual page and nothing else, as dpkg
+# records them, no Qt, and the installed program converts.
+if [ "$(dpkg --root="$stage/cli" -L kurswandler-cli | grep -vE '^/usr/share/(doc|lintian)/' |
+        while read -r path; do [ -d "$stage/cli$path" ] || echo "$path"; done)" = \
+     "$(printf '%s\n' /usr/bin/kurswandler-cli /usr/share/man/man1/kurswandler-cli.1.gz)" ]; then pass
 else fail "kurswandler-cli's files"; fi
 if dpkg-deb --field "$command_line" Depends | grep -q qt; then fail "kurswandler-cli depends on Qt"; else pass; fi
 cli_out=$(printf '99,99\n1\nabc\n' | LC_ALL=C "$stage/cli/usr/bin/kurswandler-cli" --separator=, DEM EUR 2>&1) && cli_status=0 || cli_status=$?
 if [ "$cli_out" = "$(printf '51,1241\n0,5113\n\nZeile 3: %s' "'abc' ist kein gueltiger Betrag.")" ] && [ "$cli_status" -eq 1 ]; then pass
-else fail "the unpacked kurswandler-cli: $cli_out (exit status $cli_status)"; fi
+else fail "the installed kurswandler-cli: $cli_out (exit status $cli_status)"; fi
 
 # The desktop entry: errors and warnings fail; hints (Finance would also like Office) do not.
 id=de.kurswandler.Kurswandler
