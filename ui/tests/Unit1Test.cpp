@@ -872,8 +872,8 @@ class Unit1Test : public QObject {
   void pictureTooltipsReadableWhateverTheStyle() {
     class FaintTooltips : public QProxyStyle {
      public:
-      using QProxyStyle::QProxyStyle;
       using QProxyStyle::polish;
+      using QProxyStyle::QProxyStyle;
       void polish(QWidget* widget) override {
         QProxyStyle::polish(widget);
         if (!widget->inherits("QTipLabel")) return;
@@ -893,9 +893,10 @@ class Unit1Test : public QObject {
       const Drawn drawn = DrawnColours(tip->grab(tip->rect().adjusted(3, 3, -3, -3)).toImage());
       QToolTip::hideText();
       QTRY_VERIFY(VisibleToolTip() == nullptr);
-      QVERIFY2(drawn.contrast >= 4.5, qPrintable(QString("%1: %2 on %3: %4 : 1")
-                                                     .arg(image->objectName(), drawn.text.name(), drawn.background.name())
-                                                     .arg(drawn.contrast, 0, 'f', 2)));
+      QVERIFY2(drawn.contrast >= 4.5,
+               qPrintable(QString("%1: %2 on %3: %4 : 1")
+                              .arg(image->objectName(), drawn.text.name(), drawn.background.name())
+                              .arg(drawn.contrast, 0, 'f', 2)));
     }
     window_.reset();
     QApplication::setStyle(style);
