@@ -52,6 +52,66 @@ def windows():
     return found
 
 
+def management(window):
+    """How the window manager holds the window, from what X shows: whether it put the window
+    into a frame of its own and lists it, whether Wine made the window one that the window
+    manager never sees (override-redirect), and whether a window manager still runs."""
+    def output(*command):
+        return subprocess.run(command, capture_output=True, text=True).stdout
+
+    parent = next((line for line in output("xwininfo", "-children", "-id", window).splitlines()
+                   if "Parent window id:" in line), "")
+    attributes = output("xwininfo", "-id", window)
+    check_window = output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").split()
+    running = bool(check_window) and check_window[-1].startswith("0x") and subprocess.run(
+        ["xwininfo", "-id", check_window[-1]], capture_output=True).returncode == 0
+    clients = output("xprop", "-root", "_NET_CLIENT_LIST").replace(",", " ").split()
+    state = {
+        "framed": bool(parent) and "(the root window)" not in parent,
+        "WM_STATE": "window state: Normal" in output("xprop", "-id", window, "WM_STATE"),
+        "in _NET_CLIENT_LIST": any(word.startswith("0x") and int(word, 16) == int(window) for word in clients),
+        "override-redirect": "Override Redirect State: yes" in attributes,
+        "window manager running": running,
+    }
+    state["managed"] = state["framed"] and state["WM_STATE"] and state["in _NET_CLIENT_LIST"]
+    return state
+
+
+def start(command, environment, log, what, timeout, **options):
+    """Starts the program and gives its window once the window manager has framed it: its
+    place on the screen and its outer size are only then what a person sees. Wine now and
+    then leaves the window unmanaged on a busy machine (it is then neither framed nor
+    listed by the window manager); that is said, kept, and the program started once more
+    in a fresh Wine session. A window manager that is gone is a failure of its own."""
+    global process
+    for attempt in (1, 2):
+        process = subprocess.Popen(command, env=environment, stdout=subprocess.DEVNULL,
+                                   stderr=open(os.path.join(work, log), "a"), **options)
+        window = wait_for(lambda: (windows() or [None])[0], what, timeout=timeout)
+        # Reparenting takes the window manager a moment, more on a busy machine.
+        deadline = time.monotonic() + 30
+        while not (state := management(window))["managed"] and time.monotonic() < deadline:
+            if not state["window manager running"] or process.poll() is not None:
+                break
+            time.sleep(0.2)
+        if state["managed"]:
+            return window
+        shown = ", ".join(f"{key}: {'yes' if value else 'no'}" for key, value in state.items())
+        print(f"{what}: the window manager does not hold the window ({shown})", flush=True)
+        save_screen(f"unmanaged-{attempt}")
+        with open((screenshot or os.path.join(work, "screen")) + f".unmanaged-{attempt}.txt", "w") as kept:
+            for query in (["xwininfo", "-root", "-tree"], ["xprop", "-root"], ["xprop", "-id", window]):
+                kept.write("$ " + " ".join(query) + "\n" + subprocess.run(query, capture_output=True, text=True).stdout + "\n")
+        if not state["window manager running"]:
+            raise SystemExit("FAIL: the window manager ended before it framed the window")
+        process.kill()
+        subprocess.run(["wineserver", "-k"], capture_output=True)
+        subprocess.run(["wineserver", "-w"], check=True)
+        if attempt == 1:
+            print(f"{what}: the program once more, in a fresh Wine session", flush=True)
+    raise SystemExit(f"FAIL: {what}: twice the window came up without the window manager's frame")
+
+
 def geometry(window):
     info = dict(line.strip().split(":", 1) for line in run("xwininfo", "-id", window).splitlines() if ":" in line)
     return {key: int(info[name]) for key, name in [("x", "Absolute upper-left X"), ("y", "Absolute upper-left Y"),
@@ -292,11 +352,10 @@ if qt_prefix:
     os.makedirs(folder, exist_ok=True)
     shutil.copy(executable, os.path.join(folder, "kurswandler.exe"))
     executable = os.path.join(folder, "kurswandler.exe")
-process = subprocess.Popen(["wine", executable], cwd=folder, env=environment, stdout=subprocess.DEVNULL,
-                           stderr=open(os.path.join(work, "wine.log"), "w"))
+process = None
 try:
     # Wine's first start of a program in a new prefix takes a while on a small machine.
-    window = wait_for(lambda: (windows() or [None])[0], 'a window titled "Kurswandler"', timeout=180)
+    window = start(["wine", executable], environment, "wine.log", 'a window titled "Kurswandler"', 180, cwd=folder)
     check(run("xprop", "-id", window, "_NET_WM_NAME").strip().endswith('"Kurswandler"'),
           'the window title reads "Kurswandler"')
     origin = geometry(window)
@@ -411,9 +470,8 @@ try:
     check(code == 0, f"closing the window ends the process with exit code 0 (it was {code})")
 
     # With an English UI language, Qt's texts are its own.
-    process = subprocess.Popen(["wine", executable], env=dict(os.environ, LC_ALL="C.UTF-8"),
-                               stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "wine-english.log"), "w"))
-    window = wait_for(lambda: (windows() or [None])[0], 'the window in English', timeout=120)
+    window = start(["wine", executable], dict(os.environ, LC_ALL="C.UTF-8"), "wine-english.log",
+                   "the window in English", 120)
     origin = geometry(window)
     wait_for(lambda: any(reading.startswith("Hier bitte den Betrag eingeben") for reading in
                          read(client(LABEL1, origin), "label1")), "the instruction to be drawn")
@@ -426,7 +484,7 @@ try:
     except subprocess.TimeoutExpired:
         save_screen("english-not-closed")
 finally:
-    if process.poll() is None:
+    if process and process.poll() is None:
         process.kill()
     if e2e_checks.failures:
         shutil.copy(os.path.join(work, "wine.log"), (screenshot or os.path.join(work, "x")) + ".wine.log")

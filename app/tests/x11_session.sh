@@ -18,11 +18,29 @@ start_x11_session() {
   for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
   [ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
   export DISPLAY=":$(cat "$work/display")"
-  if [ "$wm" = jwm ]; then
-    jwm -f "$x11_session_dir/jwmrc" >"$work/jwm.log" 2>&1 &
-  else
-    "$wm" >"$work/$wm.log" 2>&1 &
-  fi
-  wm_pid=$!
-  for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+  # Now and then on a busy machine the window manager cannot open the display that Xvfb
+  # has just announced ("could not open display") and ends; the programs started next
+  # then came up without any window manager. Started again, it opens the display.
+  local attempt
+  for attempt in 1 2 3; do
+    if [ "$wm" = jwm ]; then
+      jwm -f "$x11_session_dir/jwmrc" >"$work/$wm.log" 2>&1 &
+    else
+      "$wm" >"$work/$wm.log" 2>&1 &
+    fi
+    wm_pid=$!
+    for _ in $(seq 1200); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      kill -0 "$wm_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    if kill -0 "$wm_pid" 2>/dev/null; then
+      echo "FAIL: $wm runs but did not announce itself on the display within 60 s"
+      exit 1
+    fi
+    echo "$wm ended at its start (attempt $attempt): $(tr '\n' ' ' < "$work/$wm.log")"
+    sleep 0.5
+  done
+  echo "FAIL: $wm did not start on $DISPLAY"
+  exit 1
 }
