@@ -284,16 +284,8 @@ check(len(icons) == 1 and os.path.isfile(unix_path(icons[0])) and open(unix_path
 print("== The installed program, started as its shortcut starts it", flush=True)
 # On the X server Wine starts afresh, as it does for the other end-to-end tests.
 stop_server()
-drive = ["bash", os.path.join(here, "e2e_wine.sh"), fields.get("target", program), screenshot]
-code = subprocess.run(drive).returncode
+code = subprocess.run(["bash", os.path.join(here, "e2e_wine.sh"), fields.get("target", program), screenshot]).returncode
 subprocess.run(["wineserver", "-w"], env=headless, check=True)
-if code != 0:
-    # Once in about ten runs on a busy machine the window came up without the window
-    # manager's frame (Wine left it unmanaged), which the driver rightly counts as a
-    # failure; a fault of the installed program shows again.
-    print("== The installed program once more", flush=True)
-    code = subprocess.run(drive).returncode
-    subprocess.run(["wineserver", "-w"], env=headless, check=True)
 start_server()
 check(code == 0, "the installed program converts 99,99 DM to 51,1241 Euro under Wine")
 
