@@ -35,7 +35,8 @@ double Contrast(const QColor& first, const QColor& second) {
     auto linear = [](double channel) {
       return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
   };
   const double lighter = std::max(luminance(first), luminance(second));
   const double darker = std::min(luminance(first), luminance(second));

@@ -15,11 +15,14 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QThreadPool>
 #include <QTimer>
+#include <QToolTip>
 #include <QTranslator>
 #include <QtTest>
 #include <algorithm>
@@ -114,6 +117,14 @@ QRect TextBand(QLineEdit* edit) {
   const QRect cursor = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
   const int width = edit->fontMetrics().horizontalAdvance(edit->text());
   return {cursor.center().x() - width, cursor.top(), width - 1, cursor.height()};
+}
+
+// The tooltip on screen, if one is.
+QWidget* VisibleToolTip() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->inherits("QTipLabel") && widget->isVisible()) return widget;
+  }
+  return nullptr;
 }
 
 // A dark desktop scheme, as a dark Fusion or a dark GTK theme gives it.
@@ -856,6 +867,41 @@ class Unit1Test : public QObject {
 
   // Under a dark desktop scheme every text stays readable against what lies behind it
   // (WCAG 2: at least 4.5 : 1), in what the window draws.
+  // A Windows style gives tooltips the visual style's text colour, and Wine's is a light
+  // grey on white (2.4:1), which this style imitates: the pictures' tooltips stay readable.
+  void pictureTooltipsReadableWhateverTheStyle() {
+    class FaintTooltips : public QProxyStyle {
+     public:
+      using QProxyStyle::polish;
+      using QProxyStyle::QProxyStyle;
+      void polish(QWidget* widget) override {
+        QProxyStyle::polish(widget);
+        if (!widget->inherits("QTipLabel")) return;
+        QPalette faint;
+        faint.setColor(QPalette::ToolTipText, QColor(166, 166, 166));
+        widget->setPalette(faint);
+      }
+    };
+    const QString style = QApplication::style()->name();
+    QApplication::setStyle(new FaintTooltips(QStyleFactory::create(style)));
+    BuildWindow();
+    for (QLabel* image : {window_->Image1, window_->Image2}) {
+      QToolTip::showText(image->mapToGlobal(image->rect().center()), image->toolTip(), image);
+      QWidget* tip = nullptr;
+      QTRY_VERIFY((tip = VisibleToolTip()) != nullptr);
+      // Inside the tooltip's frame, which is no text.
+      const Drawn drawn = DrawnColours(tip->grab(tip->rect().adjusted(3, 3, -3, -3)).toImage());
+      QToolTip::hideText();
+      QTRY_VERIFY(VisibleToolTip() == nullptr);
+      QVERIFY2(drawn.contrast >= 4.5,
+               qPrintable(QString("%1: %2 on %3: %4 : 1")
+                              .arg(image->objectName(), drawn.text.name(), drawn.background.name())
+                              .arg(drawn.contrast, 0, 'f', 2)));
+    }
+    window_.reset();
+    QApplication::setStyle(style);
+  }
+
   void readableInADarkScheme_data() {
     QTest::addColumn<QString>("part");
     for (const char* part :
