@@ -79,10 +79,10 @@ def management(window):
 
 def start(command, environment, log, what, timeout, **options):
     """Starts the program and gives its window once the window manager has framed it: its
-    place on the screen and its outer size are only then what a person sees. Wine now and
-    then leaves the window unmanaged on a busy machine (it is then neither framed nor
-    listed by the window manager); that is said, kept, and the program started once more
-    in a fresh Wine session. A window manager that is gone is a failure of its own."""
+    place on the screen and its outer size are only then what a person sees. A window that
+    Wine leaves unmanaged (neither framed nor listed by the window manager) is reported
+    with its state, kept, and the program started once more in a fresh Wine session; a
+    window manager that is gone is a failure of its own, which no new start mends."""
     global process
     for attempt in (1, 2):
         process = subprocess.Popen(command, env=environment, stdout=subprocess.DEVNULL,
