@@ -11,12 +11,17 @@ FIRST = "Umrechnung von DM zu Euro"
 
 
 def _settles(condition, timeout=10.0):
+    # A reading can take seconds on a busy machine (the Wine driver reads the screen with
+    # OCR); "no" counts only from a reading begun after the whole wait, not from one begun
+    # right after the key.
     deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
+    while True:
+        began = time.monotonic()
         if condition():
             return True
+        if began >= deadline:
+            return False
         time.sleep(0.05)
-    return False
 
 
 def check_list_keys(press, list_open, selector_text, button_shown, highlighted=None, where=""):
