@@ -15,12 +15,8 @@ source "$here/../../scripts/require_tool.sh"
 for tool in tint2 xdotool; do require_tool "$tool" "$tool"; done
 require_tool import imagemagick
 require_tool xwininfo x11-utils
-require_tool dbus-run-session dbus
-require_tool /usr/libexec/at-spi-bus-launcher at-spi2-core
-require_python_module pyatspi python3-pyatspi /usr/bin/python3
-
-python=python3
-if ! "$python" -c 'import pyatspi' 2>/dev/null; then python=/usr/bin/python3; fi
+source "$here/accessibility_session.sh"
+require_accessibility
 
 work=$(mktemp -d)
 cleanup() {
@@ -37,7 +33,4 @@ start_x11_session "$work" openbox
 tint2 >"$work/tint2.log" 2>&1 &
 panel_pid=$!
 
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 PYTHONDONTWRITEBYTECODE=1
-dbus-run-session -- bash -c '
-  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-  exec "$0" "$@"' "$python" "$here/e2e_openbox.py" "$executable" "$screenshot"
+with_accessibility_bus "$here/e2e_openbox.py" "$executable" "$screenshot"

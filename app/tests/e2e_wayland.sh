@@ -14,9 +14,8 @@ source "$here/../../scripts/require_tool.sh"
 for tool in sway swaymsg; do require_tool "$tool" sway; done
 for tool in wtype grim; do require_tool "$tool" "$tool"; done
 require_tool setpriv util-linux
-require_tool dbus-run-session dbus
-require_tool /usr/libexec/at-spi-bus-launcher at-spi2-core
-require_python_module pyatspi python3-pyatspi /usr/bin/python3
+source "$here/accessibility_session.sh"
+require_accessibility
 
 work=$(mktemp -d)
 session=

@@ -16,12 +16,8 @@ require_tool weston-debug weston
 require_tool import imagemagick
 require_tool Xvfb xvfb
 require_tool xdotool xdotool
-require_tool dbus-run-session dbus
-require_tool /usr/libexec/at-spi-bus-launcher at-spi2-core
-require_python_module pyatspi python3-pyatspi /usr/bin/python3
-
-python=python3
-if ! "$python" -c 'import pyatspi' 2>/dev/null; then python=/usr/bin/python3; fi
+source "$here/accessibility_session.sh"
+require_accessibility
 
 work=$(mktemp -d)
 cleanup() {
@@ -38,11 +34,8 @@ export DISPLAY=":$(cat "$work/display")"
 # weston's socket, its clients' and the buses' files in a runtime directory of this test's own.
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 PYTHONDONTWRITEBYTECODE=1
 status=0
-dbus-run-session -- bash -c '
-  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-  exec "$0" "$@"' "$python" "$here/e2e_weston.py" "$executable" "$screenshot" "$work" || status=$?
+with_accessibility_bus "$here/e2e_weston.py" "$executable" "$screenshot" "$work" || status=$?
 if [ "$status" -ne 0 ]; then
   for log in "$work"/*.log; do
     echo "--- $(basename "$log") (last lines)"

@@ -13,13 +13,8 @@ source "$here/../../scripts/require_tool.sh"
 for tool in xdotool xclip; do require_tool "$tool" "$tool"; done
 require_tool xwininfo x11-utils
 for tool in import convert; do require_tool "$tool" imagemagick; done
-require_tool dbus-run-session dbus
-require_tool /usr/libexec/at-spi-bus-launcher at-spi2-core
-require_python_module pyatspi python3-pyatspi /usr/bin/python3
-
-# pyatspi belongs to Debian's own Python, which another python3 on the PATH may not be.
-python=python3
-if ! "$python" -c 'import pyatspi' 2>/dev/null; then python=/usr/bin/python3; fi
+source "$here/accessibility_session.sh"
+require_accessibility
 
 work=$(mktemp -d)
 cleanup() {
@@ -33,10 +28,4 @@ start_x11_session "$work" "${E2E_WM:-jwm}"
 
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-# Qt talks to the accessibility bus only when asked to or when a screen reader runs.
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-# The drivers share a module; its compiled copy stays out of the source tree.
-export PYTHONDONTWRITEBYTECODE=1
-dbus-run-session -- bash -c '
-  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-  exec "$0" "$@"' "$python" "$here/${E2E_DRIVER:-e2e_drive.py}" "$executable" "$screenshot"
+with_accessibility_bus "$here/${E2E_DRIVER:-e2e_drive.py}" "$executable" "$screenshot"
