@@ -22,12 +22,11 @@ if [ "$profile" = test ]; then
     xclip                                            # a middle-button paste in that test
     dbus at-spi2-core python3-pyatspi                # read back as a screen reader does
     sway wtype grim                                  # the Wayland test: compositor, keys, screenshot
-    openbox tint2 weston                             # other window managers, Qt's own title bars
+    openbox tint2 weston                             # other window managers, Qt's own title bars, the list's keys
     desktop-file-utils appstream                     # validating the desktop files
     lintian groff man-db pkg-config                  # the Debian packages, the library's users
     python3 locales                                  # kurswandler-cli's tests, under locales they generate
     qt6ct qt6-gtk-platformtheme                      # the list under the desktop's dark schemes
-    openbox                                          # the list's keys (Alt+Down reaches the program)
   )
 fi
 if [ "$profile" = windows ]; then
@@ -36,7 +35,7 @@ if [ "$profile" = windows ]; then
     wine wine64 fonts-wine locales                   # the Windows tests: Wine, its fonts, a German locale
     xvfb xauth xdotool jwm x11-utils imagemagick tesseract-ocr icoutils python3  # the Wine end-to-end test
     tesseract-ocr-deu                                # ... which reads Qt's German texts too
-    msitools                                         # the installer: wixl builds it, msiinfo reads it back
+    wixl msitools                                    # the installer: wixl builds it, msiinfo reads it back
   )
 fi
 
