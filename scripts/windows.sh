@@ -426,7 +426,7 @@ check_without_display() {
     echo "FAIL: without a display the program still ran after 60 s"
     return 1
   fi
-  grep -q 'Das Fenster von Kurswandler lässt sich nicht öffnen.' "$work/no-display.err" ||
+  grep -q 'Das Fenster von Kurswandler laesst sich nicht oeffnen.' "$work/no-display.err" ||
     { cat "$work/no-display.err"; echo "FAIL: without a display the program ended without its message on standard error"; return 1; }
   [ "$code" -eq 0 ] || { echo "FAIL: without a display the program ended with exit code $code"; return 1; }
   echo "without a display: ended after $took s with its message: 1 passed, 0 failed"

@@ -179,7 +179,7 @@ void TApplication::Run() {
     // and the program ends as after any error that escapes start-up.
     if (!HasPlatformWindow(*mainForm_)) {
       mainForm_->hide();  // no owner for the box: a window without a window would be one
-      ShowException(std::runtime_error("Das Fenster von Kurswandler lässt sich nicht öffnen."));
+      ShowException(std::runtime_error("Das Fenster von Kurswandler laesst sich nicht oeffnen."));
       return;
     }
     KeepUnmaximised(mainForm_);
