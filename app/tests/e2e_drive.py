@@ -8,7 +8,7 @@ import time
 import pyatspi
 
 from e2e_accessible import check, find, own_selection, report, run, showing, text_of, wait_for
-from e2e_xwindows import active_window, check_error_box, click, frame, strings, window_id, xprop
+from e2e_xwindows import check_error_box, click, close_error_box, frame, strings, window_id, xprop
 
 executable, screenshot = sys.argv[1], sys.argv[2]
 
@@ -101,12 +101,7 @@ try:
     check(not find("text", "Betrag").getState().contains(pyatspi.STATE_FOCUSED) and showing(find("push button", "OK")),
           "the window takes no click while the error box is open")
     check(len(check_task_bar("with the error box")) == 2, "the client list holds the window and its error box")
-    click(ok)
-    wait_for(lambda: len(run("xdotool", "search", "--onlyvisible", "--name", "^Kurswandler$").split()) == 1 or None,
-             "the error box to close")
-    active = wait_for(lambda: (lambda found: found if found == int(window) else None)(active_window()),
-                      "the window to take the focus back", timeout=5)
-    check(active == int(window), "the window has the focus again once the box is closed")
+    close_error_box(ok, window)
     check(text_of(result) == "51,1241", "the result stays after the error")
 
     # A spreadsheet cell in the X selection, pasted with the middle button: the field keeps its first line.

@@ -8,7 +8,7 @@ import time
 import pyatspi
 
 from e2e_accessible import check, find, report, run, showing, text_of, wait_for
-from e2e_xwindows import active_window, check_error_box, click, frame, window_id, xprop
+from e2e_xwindows import check_error_box, click, close_error_box, frame, window_id, xprop
 
 executable, screenshot = sys.argv[1], sys.argv[2]
 
@@ -109,12 +109,7 @@ try:
     unchanged_after(box, lambda: click_at((frame(box)[0] + 30, frame(box)[1] + 9), count=2),
                     "a double click on the error box's title bar")
 
-    click(find("push button", "OK"))
-    wait_for(lambda: len(run("xdotool", "search", "--onlyvisible", "--name", "^Kurswandler$").split()) == 1 or None,
-             "the error box to close")
-    active = wait_for(lambda: (lambda found: found if found == int(window) else None)(active_window()),
-                      "the window to take the focus back", timeout=5)
-    check(active == int(window), "the window has the focus again once the box is closed")
+    close_error_box(find("push button", "OK"), window)
     check(text_of(result) == "51,1241", "the result stays after the error")
 
     click(find("text", "Betrag"))

@@ -2,6 +2,7 @@
 by their properties, frames, and the error box as a dialog of the main window."""
 import pyatspi
 
+from e2e_accessible import wait_for
 from e2e_checks import check, run
 
 
@@ -57,3 +58,13 @@ def check_error_box(window, box):
     offset = (bx + bwidth / 2 - (x + width / 2), by + bheight / 2 - (y + height / 2))
     check(max(abs(offset[0]), abs(offset[1])) <= 3, f"the error box opens centred over the window (off by {offset})")
     return actions
+
+
+def close_error_box(ok, window):
+    """Clicks the box's OK and checks that the box goes and the window has the focus again."""
+    click(ok)
+    wait_for(lambda: len(run("xdotool", "search", "--onlyvisible", "--name", "^Kurswandler$").split()) == 1 or None,
+             "the error box to close")
+    active = wait_for(lambda: (lambda found: found if found == int(window) else None)(active_window()),
+                      "the window to take the focus back", timeout=5)
+    check(active == int(window), "the window has the focus again once the box is closed")
