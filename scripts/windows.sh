@@ -44,7 +44,8 @@ qt_options=(
 # Built for size: -Os, every function and datum in a section of its own (so that the
 # program's link drops what nothing calls), and none of what the window never uses.
 # (No link-time optimisation: Qt assembles MinGW objects as big COFF objects, which GCC
-# 12's LTO plugin cannot read, so the bundled libraries' archives come out without index.) Windows draws the text (GDI, DirectWrite), so FreeType goes; the
+# 12's LTO plugin cannot read, so the bundled libraries' archives come out without index.)
+# Windows draws the text (GDI, DirectWrite), so FreeType goes; the
 # pictures are BMP and PNG, so the gif and ico plugins go; no style sheet, file, font or
 # colour dialog, graphics view, MIME database, tree or table widget, undo stack,
 # Markdown, ODF or PDF writer. The main window, tool bars and the input dialog stay:
