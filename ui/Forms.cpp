@@ -85,6 +85,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
+  WindowPolicy::ChoosePlatform();
   qt_ = std::make_unique<QApplication>(argc_, argv_);
   // The platform's own texts (a field's context menu, a box's buttons) in the user's
   // language, as the system gives them. Where no translation is installed, they stay English.
