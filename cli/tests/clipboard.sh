@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 cleanup() {
   # xclip serves the clipboard from the background until the X server ends.
-  for pid in ${wm_pid:-} ${xvfb_pid:-}; do kill "$pid" 2>/dev/null || true; done
+  end_x11_session
   rm -rf "$work"
 }
 trap cleanup EXIT
