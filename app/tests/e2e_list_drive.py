@@ -6,7 +6,6 @@ screenshots into the folder it is given."""
 import glob
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -16,6 +15,7 @@ import pyatspi
 from e2e_accessible import application, check, descendants, find, own_selection, report, run, showing, text_of, wait_for
 from e2e_contrast import hex_colour, patch, text_colours
 from e2e_keys import check_list_keys
+from e2e_session import generate_locale
 from x11_session import X11Session
 
 executable, folder, work = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -197,10 +197,7 @@ def check_right_to_left():
     print("== under a right-to-left locale", flush=True)
     locales = tempfile.mkdtemp()
     try:
-        # localedef warns about the locale's sources and still writes it.
-        subprocess.run(["localedef", "-i", "ar_EG", "-f", "UTF-8", os.path.join(locales, "ar_EG.UTF-8")],
-                       capture_output=True)
-        check(os.path.isdir(os.path.join(locales, "ar_EG.UTF-8")), "the ar_EG.UTF-8 locale is generated")
+        check(generate_locale(locales, "ar_EG") is not None, "the ar_EG.UTF-8 locale is generated")
         environment = {name: None for name in os.environ if name.startswith("LC_")}
         environment.update(LC_ALL=None, LANG="ar_EG.UTF-8", LOCPATH=locales)
         process = open_window(**environment)

@@ -1,6 +1,8 @@
 """What every end-to-end session shares (x11_session, wayland_session, wine_session): the
 processes it starts, each with its log, which all end when the session ends, however the
-driver ends; waiting for a state while they still run; and skipping without a tool."""
+driver ends; waiting for a state while they still run; skipping without a tool; and a
+locale generated for a test alone (`python3 e2e_session.py locale DIR [NAME]`, for shell
+scripts: de_DE unless NAME says otherwise)."""
 import ctypes
 import os
 import shutil
@@ -25,6 +27,16 @@ def end_with_parent():
     # Should the driver itself be killed, its session's processes are sent SIGTERM by the
     # kernel rather than left running on a display of their own.
     ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+def generate_locale(directory, name="de_DE"):
+    """NAME.UTF-8 generated under DIRECTORY as glibc has it, for this test alone (LOCPATH=
+    DIRECTORY), outside the system's locales; the path of its folder, None if not made."""
+    os.makedirs(directory, exist_ok=True)
+    target = os.path.join(directory, f"{name}.UTF-8")
+    # localedef warns about some locales' sources (exit code 1) and still writes them.
+    subprocess.run(["localedef", "-c", "-i", name, "-f", "UTF-8", target], capture_output=True)
+    return target if os.path.exists(os.path.join(target, "LC_NUMERIC")) else None
 
 
 def wait_for(find, what, timeout=20.0, running=()):
@@ -53,15 +65,14 @@ class Session:
         self._processes = []
 
     def start(self, command, log=None, env=None, **options):
-        """Starts a process in the session; its output goes to WORK/LOG, or where the
-        driver's goes when no log is named."""
-        output = open(os.path.join(self.work, log), "ab") if log else None
-        try:
-            process = subprocess.Popen(command, env=env, stdout=output, stderr=subprocess.STDOUT if log else None,
-                                       preexec_fn=end_with_parent, **options)
-        finally:
-            if output:
-                output.close()
+        """Starts a process in the session; its output goes to WORK/LOG, or where `options`
+        or the driver's own output say when no log is named."""
+        if log:
+            with open(os.path.join(self.work, log), "ab") as output:
+                process = subprocess.Popen(command, env=env, stdout=output, stderr=subprocess.STDOUT,
+                                           preexec_fn=end_with_parent, **options)
+        else:
+            process = subprocess.Popen(command, env=env, preexec_fn=end_with_parent, **options)
         self._processes.append(process)
         return process
 
@@ -101,3 +112,11 @@ class Session:
     def end(self):
         while self._processes:
             self.stop(self._processes.pop())
+
+
+if __name__ == "__main__":
+    if len(sys.argv) in (3, 4) and sys.argv[1] == "locale":
+        if not generate_locale(*sys.argv[2:]):
+            sys.exit(f"FAIL: localedef made no {(sys.argv[3:] or ['de_DE'])[0]}.UTF-8")
+    else:
+        sys.exit("usage: e2e_session.py locale DIR [NAME]")
