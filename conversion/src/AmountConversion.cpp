@@ -45,6 +45,8 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
   return length;
 }
 
+}  // namespace
+
 // The amount as a message may show it: valid UTF-8 (a broken byte becomes U+FFFD), no NUL
 // that would cut what() short, and at most QuotedCodePoints characters.
 std::string QuoteAmount(std::string_view text) {
@@ -85,6 +87,8 @@ std::string QuoteAmount(std::string_view text) {
   throw Exception(ErrorKind::UnusableSeparator,
                   "Das Dezimaltrennzeichen " + QuoteAmount(separator) + " ist nicht verwendbar.");
 }
+
+namespace {
 
 // What the bytes of a separator tell without a search: whether one is refused (a digit, a
 // sign, a blank or a line break), and whether one starts a sequence that may be (every
