@@ -7,7 +7,6 @@
 #include <bit>
 #include <cassert>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include <kurswandler/AmountConversion.h>
@@ -53,13 +52,5 @@ const std::array<Extended, RowCount>& ConversionFactors() noexcept;
 // even). Throws Exception when the text is not a number or is 10^39 or more; amounts
 // below 10^-20, which convert to zero at every rate, read as zero.
 Extended StrToFloat(std::string_view text, std::string_view decimalSeparator);
-
-// The text quoted as a message may show it (valid UTF-8, no NUL, shortened when long), and
-// the library's errors that name an amount or a separator.
-std::string QuoteAmount(std::string_view text);
-[[noreturn]] void ThrowUnreadable(std::string_view text);
-[[noreturn]] void ThrowAmountTooLarge(std::string_view text);
-[[noreturn]] void ThrowResultTooLarge(std::string_view text);
-[[noreturn]] void ThrowUnusableSeparator(std::string_view separator);
 
 }  // namespace kurswandler

@@ -13,6 +13,7 @@
 #include "BigInteger.h"
 #include "ConversionDetail.h"
 #include "DecimalReader.h"
+#include "Messages.h"
 #include "WideInteger.h"
 
 namespace kurswandler {
@@ -69,12 +70,6 @@ std::optional<std::size_t> FindCurrency(std::string_view code) {
     if (std::memcmp(Codes[i].data(), upper, sizeof upper) == 0) return i;
   }
   return std::nullopt;
-}
-
-[[noreturn]] void ThrowUnknownCurrency(std::string_view code) {
-  throw Exception(ErrorKind::UnknownCurrency,
-                  "Unbekannte Waehrung " + QuoteAmount(code) +
-                      " (bekannt sind EUR, DEM, BEF, LUF, FRF, ESP, IEP, ITL, NLG, ATS, PTE, FIM, GRD).");
 }
 
 [[noreturn]] void ThrowUnusablePrecision(int decimals) {
@@ -308,11 +303,11 @@ std::optional<int> StatutoryDecimals(std::string_view currencyCode, bool subunit
 StatutoryResult ConvertStatutory(std::string_view fromCode, std::string_view toCode,
                                  std::string_view amountText, std::string_view decimalSeparator,
                                  const StatutoryOptions& options) {
-  if (!IsUsableSeparator(decimalSeparator)) ThrowUnusableSeparator(decimalSeparator);
+  if (!IsUsableSeparator(decimalSeparator)) Throw(Fault::UnusableSeparator, decimalSeparator);
   const std::optional<std::size_t> from = FindCurrency(fromCode);
-  if (!from) ThrowUnknownCurrency(fromCode);
+  if (!from) Throw(Fault::UnknownCurrency, fromCode);
   const std::optional<std::size_t> to = FindCurrency(toCode);
-  if (!to) ThrowUnknownCurrency(toCode);
+  if (!to) Throw(Fault::UnknownCurrency, toCode);
   const std::optional<int> intermediate = options.intermediateDecimals;
   if (intermediate &&
       (*intermediate < SmallestIntermediateDecimals || *intermediate > LargestIntermediateDecimals))
@@ -321,7 +316,7 @@ StatutoryResult ConvertStatutory(std::string_view fromCode, std::string_view toC
   const Plan plan = MakePlan(*from, *to, intermediate, decimals);
 
   const std::optional<DecimalNumber> number = ScanDecimal(amountText, decimalSeparator);
-  if (!number) ThrowUnreadable(amountText);
+  if (!number) Throw(Fault::UnreadableAmount, amountText);
   std::optional<std::uint64_t> magnitude;
   if (IsShort(*number) && (!plan.second || *intermediate <= ShortIntermediateDecimals))
     magnitude = ConvertShort(*number, plan);
@@ -329,13 +324,13 @@ StatutoryResult ConvertStatutory(std::string_view fromCode, std::string_view toC
   if (!magnitude) magnitude = ConvertExact(*number, plan);
   const std::optional<std::int64_t> count =
       magnitude ? SignedCount(number->negative, *magnitude) : std::nullopt;
-  if (!count) ThrowResultTooLarge(amountText);
+  if (!count) Throw(Fault::ResultTooLarge, amountText);
   StatutoryResult result{MinorUnitsText({*count, decimals}, decimalSeparator), {*count, decimals}};
   return result;
 }
 
 std::string MinorUnitsToStr(MinorUnits value, std::string_view decimalSeparator) {
-  if (!IsUsableSeparator(decimalSeparator)) ThrowUnusableSeparator(decimalSeparator);
+  if (!IsUsableSeparator(decimalSeparator)) Throw(Fault::UnusableSeparator, decimalSeparator);
   if (value.decimals < 0 || value.decimals > 18)
     throw std::invalid_argument("kurswandler::MinorUnitsToStr: decimals outside 0..18");
   return MinorUnitsText(value, decimalSeparator);
