@@ -9,6 +9,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -91,16 +92,6 @@ TEST_P(StatutoryResultTest, IsTheSameOnTheExactPath) {
   padded.insert(
       last, padded.find(',') == std::string::npos ? ",000000000000000000000000" : "000000000000000000000000");
   EXPECT_EQ(Convert(c, padded).numberText, c.expected) << padded;
-}
-
-// A result of up to 15 bytes is the string's own: nothing else is allocated.
-TEST_P(StatutoryResultTest, AllocatesNothingButALongResult) {
-  const Case& c = GetParam();
-  if (c.amount.size() > 19) GTEST_SKIP() << "not a short amount";
-  const long before = allocations.load();
-  const StatutoryResult result = Convert(c, c.amount);
-  const long made = allocations.load() - before;
-  EXPECT_EQ(made, result.numberText.size() > 15 ? 1 : 0);
 }
 
 const Case Ties[] = {
@@ -227,6 +218,20 @@ const Case Amounts[] = {
     {"SmallestCount", "EUR", "EUR", "-92233720368547758,08", std::nullopt, false, "-92233720368547758,08"},
 };
 INSTANTIATE_TEST_SUITE_P(Amounts, StatutoryResultTest, testing::ValuesIn(Amounts), NameOf<Case>);
+
+// Of a short amount's conversion, a result of up to 15 bytes is the string's own: nothing
+// is allocated, and a longer one allocates the result's text alone.
+TEST(StatutoryAllocation, IsTheResultsAlone) {
+  for (const auto& table : {std::span<const Case>(Ties), std::span<const Case>(BothDirections),
+                            std::span<const Case>(Triangulation), std::span<const Case>(Amounts)}) {
+    for (const Case& c : table) {
+      if (c.amount.size() > 19) continue;
+      const long before = allocations.load();
+      const StatutoryResult result = Convert(c, c.amount);
+      EXPECT_EQ(allocations.load() - before, result.numberText.size() > 15 ? 1 : 0) << c.name;
+    }
+  }
+}
 
 TEST(StatutoryResultText, UsesTheCallersSeparatorAsItIs) {
   EXPECT_EQ(ConvertStatutory("DEM", "EUR", "0Komma44", "Komma").numberText, "0Komma22");
