@@ -112,12 +112,77 @@ CASES = [
     ("--separator without its value", "de_DE", ["DEM", "EUR", "--separator"], None,
      usage("Der Option --separator fehlt das Dezimaltrennzeichen.")),
 ]
-# Every separator the library cannot tell from an amount's own characters.
-for separator, label in [("", "empty"), ("0", "a digit"), ("1,", "holding a digit"), ("-", "a sign"),
-                         ("+", "a plus sign"), (" ", "a blank"), ("\t", "a tab"), ("\n", "a line break"),
-                         ("\u00a0", "a no-break space")]:
-    CASES.append(("an unusable separator: " + label, "de_DE", ["--separator=" + separator, "DEM", "EUR", "1"],
-                  "1\n", usage("Das Dezimaltrennzeichen '" + separator + "' ist nicht verwendbar.")))
+# The statutory conversion: any two of the 13 codes, the euro amount between two national
+# currencies unrounded or rounded, the sub-unit on request; everything else as without it.
+CASES += [
+    ("--amtlich: 0,44 DM are 0,22 euros, not 0,225 rounded", "de_DE", ["--amtlich", "DEM", "EUR", "0,44"], None,
+     ("0,22\n", "", 0)),
+    ("--amtlich: a tie from the euro rounds up", "de_DE", ["--amtlich", "EUR", "DEM", "500"], None,
+     ("977,92\n", "", 0)),
+    ("--amtlich: DM to lire through the unrounded euro", "de_DE", ["--amtlich", "DEM", "ITL", "1"], None,
+     ("990\n", "", 0)),
+    ("--amtlich --zwischenstellen=3: DM to lire through 0,511 euros", "de_DE",
+     ["--amtlich", "--zwischenstellen=3", "DEM", "ITL", "1"], None, ("989\n", "", 0)),
+    ("--amtlich: DM to francs", "de_DE", ["--amtlich", "DEM", "FRF", "100"], None, ("335,39\n", "", 0)),
+    ("--amtlich --zwischenstellen=3: DM to francs", "de_DE", ["DEM", "FRF", "100", "--zwischenstellen=3", "--amtlich"],
+     None, ("335,38\n", "", 0)),
+    ("--zwischenstellen as a separate argument", "de_DE", ["--amtlich", "--zwischenstellen", "4", "DEM", "ITL", "597"],
+     None, ("591030\n", "", 0)),
+    ("--amtlich from standard input: ties both ways, a failed line, an empty one", "de_DE",
+     ["--amtlich", "eur", "itl"], "50\n-50\nabc\n\n21,85\n",
+     ("96814\n-96814\n\n\n42307\n", "Zeile 3: 'abc' ist kein gueltiger Betrag.\n", 1)),
+    ("--amtlich with --unit between two national currencies", "de_DE", ["--amtlich", "--unit", "DEM", "FRF", "100"],
+     None, ("335,39\tFranzoesische Franken\n", "", 0)),
+    ("--amtlich with --unit to the euro and to LUF", "de_DE", ["--amtlich", "--unit", "BEF", "LUF", "100"], None,
+     ("100\tBelgische Franken und Luxemburgische Franken\n", "", 0)),
+    ("--amtlich with --unit to the euro", "de_DE", ["--unit", "--amtlich", "FRF", "EUR", "100"], None,
+     ("15,24\tEuro\n", "", 0)),
+    ("--amtlich: escudos to the unit", "de_DE", ["--amtlich", "EUR", "PTE", "1"], None, ("200\n", "", 0)),
+    ("--amtlich --unterstellen: escudos to the centavo", "de_DE", ["--amtlich", "--unterstellen", "EUR", "PTE", "1"],
+     None, ("200,48\n", "", 0)),
+    ("--unterstellen leaves the lira without decimals", "de_DE", ["--amtlich", "--unterstellen", "EUR", "ITL", "1"],
+     None, ("1936\n", "", 0)),
+    ("--amtlich: the same code twice only rounds", "de_DE", ["--amtlich", "dem", "DEM", "1,005", "-0,001"], None,
+     ("1,01\n0,00\n", "", 0)),
+    ("--amtlich: negative amounts and the locale's point", "en_US", ["--amtlich", "EUR", "DEM", "-0.25", "-5"], None,
+     ("-0.49\n-9.78\n", "", 0)),
+    ("--amtlich with --separator", "de_DE", ["--amtlich", "--separator=.", "DEM", "EUR", "0.44"], None,
+     ("0.22\n", "", 0)),
+    ("--amtlich: a result past the count is refused", "de_DE", ["--amtlich", "EUR", "ITL", "4763478000000000", "1"],
+     None, ("\n1936\n", "Das Ergebnis der Umrechnung von '4763478000000000' ist zu gross.\n", 1)),
+    ("--amtlich: an unknown code", "de_DE", ["--amtlich", "DEM", "XEU", "1"], None,
+     usage("Unbekannte Waehrung 'XEU' (bekannt sind EUR, DEM, BEF, LUF, FRF, ESP, IEP, ITL, NLG, ATS, PTE, "
+           "FIM, GRD).")),
+    ("--zwischenstellen=2 is too few", "de_DE", ["--amtlich", "--zwischenstellen=2", "DEM", "ITL", "1"], None,
+     usage("Die Option --zwischenstellen erwartet eine ganze Zahl von 3 bis 100, nicht '2'.")),
+    ("--zwischenstellen=101 is too many", "de_DE", ["--amtlich", "--zwischenstellen=101", "DEM", "ITL", "1"], None,
+     usage("Die Option --zwischenstellen erwartet eine ganze Zahl von 3 bis 100, nicht '101'.")),
+    ("--zwischenstellen takes a whole number", "de_DE", ["--amtlich", "--zwischenstellen=3,5", "DEM", "ITL"], "1\n",
+     usage("Die Option --zwischenstellen erwartet eine ganze Zahl von 3 bis 100, nicht '3,5'.")),
+    ("--zwischenstellen without its value", "de_DE", ["--amtlich", "DEM", "ITL", "--zwischenstellen"], None,
+     usage("Der Option --zwischenstellen fehlt die Zahl der Nachkommastellen.")),
+    ("--zwischenstellen with the euro on one side", "de_DE", ["--amtlich", "--zwischenstellen=3", "DEM", "EUR", "1"],
+     None, usage("Die Option --zwischenstellen gilt nur zwischen zwei nationalen Waehrungen, nicht mit EUR.")),
+    ("--zwischenstellen with the euro on both sides", "de_DE", ["--amtlich", "--zwischenstellen=3", "EUR", "EUR"],
+     "1\n", usage("Die Option --zwischenstellen gilt nur zwischen zwei nationalen Waehrungen, nicht mit EUR.")),
+    ("--zwischenstellen without --amtlich", "de_DE", ["--zwischenstellen=3", "DEM", "EUR", "1"], None,
+     usage("Die Option --zwischenstellen gilt nur mit --amtlich.")),
+    ("--unterstellen without --amtlich", "de_DE", ["--unterstellen", "EUR", "PTE", "1"], None,
+     usage("Die Option --unterstellen gilt nur mit --amtlich.")),
+    ("--amtlich takes no value", "de_DE", ["--amtlich=ja", "DEM", "EUR", "1"], None,
+     usage("Unbekannte Option '--amtlich=ja'.")),
+]
+# Every separator the library cannot tell from an amount's own characters, or that would
+# carry a control character or a byte that is not UTF-8 into the results, as its message
+# shows it.
+for separator, shown, label in [("", "", "empty"), ("0", "0", "a digit"), ("1,", "1,", "holding a digit"),
+                                ("-", "-", "a sign"), ("+", "+", "a plus sign"), (" ", " ", "a blank"),
+                                ("\t", "\\x09", "a tab"), ("\n", "\\x0a", "a line break"),
+                                ("\u00a0", "\u00a0", "a no-break space"), ("\x1b[8m", "\\x1b[8m", "an escape sequence"),
+                                ("\u0085", "\\u0085", "a C1 control"), (b"\xff", "\\xff", "a byte that is not UTF-8"),
+                                (b"\xc3", "\\xc3", "a lone lead byte"), (b"\xed\xa0\x80", "\\xed\\xa0\\x80", "an encoded surrogate")]:
+    CASES.append(("an unusable separator: " + label, "de_DE", [b"--separator=" + separator if isinstance(separator, bytes) else "--separator=" + separator, "DEM", "EUR", "1"],
+                  "1\n", usage("Das Dezimaltrennzeichen '" + shown + "' ist nicht verwendbar.")))
 
 
 def generate_locales(directory):
