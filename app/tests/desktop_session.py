@@ -1,27 +1,35 @@
-"""GNOME's and KDE Plasma's window managers as a test session: on a real X server (Xvfb) as
+"""GNOME's and KDE Plasma's window managers as test sessions: on a real X server (Xvfb) as
 its X11 window manager (mutter, kwin_x11), or nested in a window of that X server as a
-Wayland compositor (mutter, gnome-shell, kwin_wayland) with its own Xwayland. Real input
-goes to the X server (xdotool); the compositor takes it from its window there. Started,
-made ready and always ended by `DesktopSession`, inside the caller's session bus."""
+Wayland compositor (mutter, gnome-shell, kwin_wayland) with an Xwayland of its own. Real
+input goes to the X server (xdotool); a nested compositor takes it from its window there.
+  with desktop("kwin-wayland", work) as session:   # session.outer, session.env
+      ...
+`session.env` is what a program of that desktop's session gets: its X display (the
+compositor's Xwayland, where there is one), its Wayland socket and its session variables."""
+import contextlib
 import glob
 import os
 import re
 import shutil
 import subprocess
 import time
+from types import SimpleNamespace
 
-from e2e_accessible import wait_for
+from e2e_session import SKIPPED, Session, require_tool, wait_for
+from x11_session import X11Session
 
-# Per desktop: how it runs, and what a session of it tells its programs.
+# Per desktop: the X11 window manager's command, or the nested compositor's class (below),
+# and what its sessions tell their programs.
 DESKTOPS = {
-    "mutter-x11": {"wayland": False, "desktop": "GNOME"},
-    "kwin-x11": {"wayland": False, "desktop": "KDE"},
-    "mutter-wayland": {"wayland": True, "desktop": "GNOME"},
-    "gnome-shell-wayland": {"wayland": True, "desktop": "GNOME"},
-    "kwin-wayland": {"wayland": True, "desktop": "KDE"},
+    "mutter-x11": ("GNOME", ["mutter", "--x11", "--replace"]),
+    "kwin-x11": ("KDE", ["kwin_x11", "--replace"]),
+    "mutter-wayland": ("GNOME", "NestedMutter"),
+    "gnome-shell-wayland": ("GNOME", "NestedGnomeShell"),
+    "kwin-wayland": ("KDE", "NestedKwin"),
 }
 # The nested compositor's screen, in the X server's top left corner.
 WIDTH, HEIGHT = 1024, 768
+SERVER = ["Xvfb", "-screen", "0", "1280x900x24"]
 SYSTEM_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig><type>system</type><listen>unix:path={path}</listen><auth>EXTERNAL</auth>
@@ -32,6 +40,87 @@ SYSTEM_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Config
 """
 
 
+class Nested(Session):
+    """A Wayland compositor in a window of the X server that DISPLAY names."""
+    SOCKET = "kurswandler-nested"
+
+    def __init__(self, work):
+        super().__init__(work)
+        self.outer = os.environ["DISPLAY"]
+        self.env = None  # a program's environment, once the compositor runs
+
+    def log(self):
+        try:
+            return open(os.path.join(self.work, "desktop.log"), errors="replace").read()
+        except FileNotFoundError:
+            return ""
+
+    def running(self, compositor, what):
+        if compositor.poll() is not None:
+            raise SystemExit(f"FAIL: the compositor ended with exit code {compositor.returncode} while waiting for "
+                             f"{what}:\n{self.log()[-2000:]}")
+        return True
+
+    def wait_for_socket(self, compositor):
+        path = os.path.join(os.environ["XDG_RUNTIME_DIR"], self.SOCKET)
+        wait_for(lambda: self.running(compositor, "its socket") and os.path.exists(path), "the compositor's socket",
+                 timeout=60)
+
+
+class NestedMutter(Nested):
+    """mutter nested, with the Xwayland it starts itself and the key to it."""
+    COMMAND = ["mutter", "--nested", "--wayland"]
+
+    def __init__(self, work):
+        super().__init__(work)
+        require_tool(self.COMMAND[0], self.COMMAND[0])
+
+    def begin(self):
+        env = dict(os.environ, MUTTER_DEBUG_DUMMY_MODE_SPECS=f"{WIDTH}x{HEIGHT}", **self.extra_env())
+        compositor = self.start([*self.COMMAND, f"--wayland-display={self.SOCKET}"], "desktop.log", env=env)
+        found = wait_for(lambda: self.running(compositor, "its X display") and re.search(
+            r"public X11 display (:\d+)", self.log()), "the compositor's X display", timeout=60)
+        self.wait_for_socket(compositor)
+        self.ready(compositor)
+        self.env = dict(os.environ, DISPLAY=found.group(1), WAYLAND_DISPLAY=self.SOCKET)
+        keys = glob.glob(os.path.join(os.environ["XDG_RUNTIME_DIR"], ".mutter-Xwaylandauth.*"))
+        if keys:
+            self.env["XAUTHORITY"] = keys[0]
+
+    def extra_env(self):
+        return {}
+
+    def ready(self, compositor):
+        pass
+
+
+class NestedGnomeShell(NestedMutter):
+    """gnome-shell nested, on a system bus of its own (it does not start without one), past
+    the overview it opens with."""
+    COMMAND = ["gnome-shell", "--nested", "--wayland"]
+
+    def __init__(self, work):
+        super().__init__(work)
+        require_tool("dbus-daemon", "dbus")
+
+    def extra_env(self):
+        path = os.path.join(self.work, "system_bus")
+        with open(os.path.join(self.work, "system_bus.conf"), "w") as config:
+            config.write(SYSTEM_BUS.format(path=path))
+        self.start(["dbus-daemon", "--nofork", f"--config-file={self.work}/system_bus.conf"], "system_bus.log")
+        wait_for(lambda: os.path.exists(path), "the session's system bus", timeout=10)
+        return {"DBUS_SYSTEM_BUS_ADDRESS": f"unix:path={path}"}
+
+    def ready(self, compositor):
+        wait_for(lambda: self.running(compositor, "gnome-shell") and "GNOME Shell started" in self.log(),
+                 "gnome-shell to start", timeout=60)
+        time.sleep(1.0)  # its opening animation
+        # A key leaves the overview, as a user would.
+        subprocess.run(["xdotool", "mousemove", "--sync", str(WIDTH // 2), str(HEIGHT // 2), "key", "Escape"],
+                       check=True)
+        time.sleep(1.0)
+
+
 def runs(binary):
     try:
         return subprocess.run([binary, "--version"], capture_output=True, timeout=30).returncode == 0
@@ -39,146 +128,52 @@ def runs(binary):
         return False
 
 
-def kwin_wayland(work):
-    """kwin_wayland as Debian ships it carries the file capability cap_sys_resource, which
-    a container may refuse to grant (the start then fails with "Operation not permitted"):
-    a copy without it, under the same name, runs the same. None where neither runs."""
-    shipped = shutil.which("kwin_wayland")
-    if runs(shipped):
-        return shipped
-    copy = os.path.join(work, "kwin", "kwin_wayland")
-    os.makedirs(os.path.dirname(copy), exist_ok=True)
-    shutil.copy(shipped, copy)  # a copy has no file capabilities
-    return copy if runs(copy) else None
+class NestedKwin(Nested):
+    """kwin_wayland nested, with its Xwayland, whose display kwin hands to the programs it
+    starts (here one that writes it down)."""
 
+    def __init__(self, work):
+        super().__init__(work)
+        require_tool("kwin_wayland", "kwin-wayland")
+        self.binary = self.runnable()
 
-class DesktopSession:
-    """The X server, the desktop on it and what the program needs to join it; `close()`
-    ends every process the session started, in reverse order."""
+    def runnable(self):
+        """kwin_wayland as Debian ships it carries the file capability cap_sys_resource,
+        which a container may refuse to grant ("Operation not permitted"): a copy without
+        it, under the same name, runs the same. Skipped, saying why, where neither runs."""
+        shipped = shutil.which("kwin_wayland")
+        if runs(shipped):
+            return shipped
+        copy = os.path.join(self.work, "kwin", "kwin_wayland")
+        os.makedirs(os.path.dirname(copy), exist_ok=True)
+        shutil.copy(shipped, copy)  # a copy has no file capabilities
+        if runs(copy):
+            return copy
+        print("SKIPPED: kwin_wayland runs here neither as shipped (with cap_sys_resource) nor as a copy", flush=True)
+        raise SystemExit(SKIPPED)
 
-    def __init__(self, name, work):
-        self.name, self.work = name, work
-        self.wayland = DESKTOPS[name]["wayland"]
-        self.processes = []
-        self.outer = self.start_x_server()
-        self.env = dict(os.environ, DISPLAY=self.outer)
-        try:
-            self.program_env = self.start_desktop()
-        except BaseException:
-            self.close()
-            raise
-
-    def start(self, command, log, **env):
-        with open(os.path.join(self.work, log), "wb") as out:
-            process = subprocess.Popen(command, env=dict(os.environ, **env), stdout=out, stderr=subprocess.STDOUT)
-        self.processes.append(process)
-        return process
-
-    def alive(self, process, what):
-        if process.poll() is not None:
-            raise SystemExit(f"FAIL: {what} ended with exit code {process.returncode}:\n{self.log('desktop.log')[-2000:]}")
-        return True
-
-    def start_x_server(self):
-        read, write = os.pipe()
-        with open(os.path.join(self.work, "xvfb.log"), "wb") as out:
-            self.processes.append(subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
-                pass_fds=(write,), stdout=out, stderr=subprocess.STDOUT))
-        os.close(write)
-        with os.fdopen(read) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise SystemExit("FAIL: Xvfb did not start")
-        return f":{number}"
-
-    def log(self, name):
-        try:
-            return open(os.path.join(self.work, name), errors="replace").read()
-        except FileNotFoundError:
-            return ""
-
-    def start_desktop(self):
-        """Starts the desktop; gives the environment a program of its session gets."""
-        runtime = os.environ["XDG_RUNTIME_DIR"]
-        session = {"XDG_CURRENT_DESKTOP": DESKTOPS[self.name]["desktop"],
-                   "XDG_SESSION_TYPE": "wayland" if self.wayland else "x11"}
-        if not self.wayland:
-            command = ["mutter", "--x11", "--replace"] if self.name == "mutter-x11" else ["kwin_x11", "--replace"]
-            wm = self.start(command, "desktop.log", DISPLAY=self.outer)
-            wait_for(lambda: self.alive(wm, self.name) and "window id" in subprocess.run(
-                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
-                text=True).stdout, f"{self.name} to manage the display", timeout=60)
-            return dict(os.environ, DISPLAY=self.outer, **session)
-        socket = f"kurswandler-{self.name}"
-        if self.name == "kwin-wayland":
-            display = self.start_kwin(socket)
-            xauthority = None
-        else:
-            display = self.start_mutter(socket)
-            found = glob.glob(os.path.join(runtime, ".mutter-Xwaylandauth.*"))
-            xauthority = found[0] if found else None
-        env = dict(os.environ, DISPLAY=display, WAYLAND_DISPLAY=socket, **session)
-        if xauthority:
-            env["XAUTHORITY"] = xauthority
-        return env
-
-    def start_mutter(self, socket):
-        """mutter or gnome-shell nested, with its Xwayland; gives its X display."""
-        env = {"DISPLAY": self.outer, "MUTTER_DEBUG_DUMMY_MODE_SPECS": f"{WIDTH}x{HEIGHT}"}
-        if self.name == "gnome-shell-wayland":
-            # gnome-shell does not start without a system bus: one of the session's own.
-            path = os.path.join(self.work, "system_bus")
-            with open(os.path.join(self.work, "system_bus.conf"), "w") as config:
-                config.write(SYSTEM_BUS.format(path=path))
-            self.start(["dbus-daemon", "--nofork", f"--config-file={self.work}/system_bus.conf"], "system_bus.log")
-            wait_for(lambda: os.path.exists(path), "the private system bus", timeout=10)
-            env["DBUS_SYSTEM_BUS_ADDRESS"] = f"unix:path={path}"
-            command = ["gnome-shell", "--nested", "--wayland", f"--wayland-display={socket}"]
-        else:
-            command = ["mutter", "--nested", "--wayland", f"--wayland-display={socket}"]
-        compositor = self.start(command, "desktop.log", **env)
-        number = wait_for(lambda: self.alive(compositor, self.name) and re.search(
-            r"public X11 display (:\d+)", self.log("desktop.log")), f"{self.name} to open its X display", timeout=60)
-        self.wait_for_socket(compositor, socket)
-        if self.name == "gnome-shell-wayland":
-            wait_for(lambda: self.alive(compositor, self.name) and "GNOME Shell started" in self.log("desktop.log"),
-                     "gnome-shell to start", timeout=60)
-            time.sleep(1.0)
-            # gnome-shell starts in its overview: a key leaves it, as a user would.
-            subprocess.run(["xdotool", "mousemove", "--sync", str(WIDTH // 2), str(HEIGHT // 2), "key", "Escape"],
-                           env=self.env, check=True)
-            time.sleep(1.0)
-        return number.group(1)
-
-    def start_kwin(self, socket):
-        """kwin_wayland nested, with its Xwayland; gives its X display, which kwin hands to
-        the programs it starts (here one that writes it down)."""
-        binary = kwin_wayland(self.work)
-        if binary is None:
-            print("SKIP: kwin_wayland cannot run here, neither as shipped (with cap_sys_resource) nor as a copy")
-            raise SystemExit(77)
+    def begin(self):
         found = os.path.join(self.work, "kwin.display")
         recorder = f"sh -c 'echo $DISPLAY > {found}.new && mv {found}.new {found}'"
         compositor = self.start(
-            [binary, "--x11-display", self.outer, "--socket", socket, "--xwayland", "--width", str(WIDTH),
+            [self.binary, "--x11-display", self.outer, "--socket", self.SOCKET, "--xwayland", "--width", str(WIDTH),
              "--height", str(HEIGHT), "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities", recorder],
-            "desktop.log", DISPLAY=self.outer)
-        self.wait_for_socket(compositor, socket)
-        return wait_for(lambda: self.alive(compositor, self.name) and os.path.exists(found) and
-                        open(found).read().strip(), "kwin's X display", timeout=60)
+            "desktop.log", env=os.environ)
+        self.wait_for_socket(compositor)
+        display = wait_for(lambda: self.running(compositor, "its X display") and os.path.exists(found) and open(
+            found).read().strip(), "kwin's X display", timeout=60)
+        self.env = dict(os.environ, DISPLAY=display, WAYLAND_DISPLAY=self.SOCKET)
 
-    def wait_for_socket(self, compositor, socket):
-        path = os.path.join(os.environ["XDG_RUNTIME_DIR"], socket)
-        wait_for(lambda: self.alive(compositor, self.name) and os.path.exists(path), f"{self.name}'s socket",
-                 timeout=60)
 
-    def close(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+@contextlib.contextmanager
+def desktop(name, work):
+    """The desktop's session on a fresh X server; ended, all of it, when the block ends."""
+    kind, how = DESKTOPS[name]
+    session = {"XDG_CURRENT_DESKTOP": kind, "XDG_SESSION_TYPE": "x11" if isinstance(how, list) else "wayland"}
+    with X11Session(work, wm=how if isinstance(how, list) else None, server=SERVER) as x11:
+        outer = dict(os.environ, DISPLAY=x11.display)
+        if isinstance(how, list):
+            yield SimpleNamespace(outer=outer, env=dict(outer, **session), wayland=False)
+            return
+        with globals()[how](work) as nested:
+            yield SimpleNamespace(outer=outer, env=dict(nested.env, **session), wayland=True)

@@ -11,7 +11,7 @@ import time
 
 import pyatspi
 
-from desktop_session import HEIGHT, WIDTH, DesktopSession
+from desktop_session import HEIGHT, WIDTH, desktop as desktop_session
 from e2e_accessible import check, find, outline, report, run, showing, text_of, wait_for
 from e2e_xwindows import active_window, check_error_box, frame, xprop
 
@@ -24,7 +24,7 @@ BOX_BUTTONS = {"kwin-x11": {"minimise": 1}, "kwin-wayland": {"minimise": 1}}.get
 
 def xdotool(*arguments):
     """Input goes to the X server the desktop is shown on."""
-    subprocess.run(["xdotool", *arguments], env=session.env, check=True, capture_output=True)
+    subprocess.run(["xdotool", *arguments], env=session.outer, check=True, capture_output=True)
 
 
 def point_at(x, y, click=True, at=[None]):
@@ -108,32 +108,8 @@ def box_never_hidden_alone(box):
         check(viewable(box) and showing(find("push button", "OK")), f"after {name}, a click on the window shows the box")
 
 
-session = DesktopSession(desktop, work)
-# The program's X display (the desktop's own, or its Xwayland) is the one read back.
-os.environ.update({name: session.program_env[name] for name in ("DISPLAY", "XAUTHORITY") if name in session.program_env})
-program = None
-try:
-    env = dict(session.program_env, LC_ALL="de_DE.UTF-8", WAYLAND_DEBUG="1")
-    with open(os.path.join(work, "program.log"), "wb") as out:
-        program = subprocess.Popen([executable], env=env, stdout=out, stderr=subprocess.STDOUT)
-    window = wait_for(lambda: program.poll() is None and next(iter(program_windows()), None), "the window", timeout=30)
-    wait_for(lambda: find("push button", "Berechnen"), "the window in the accessibility tree")
-    if session.wayland:
-        log = open(os.path.join(work, "program.log"), errors="replace").read()
-        check("xdg_toplevel" not in log, "in a Wayland session of this desktop the program's windows go through X11")
-
-    # Typing into the selector reveals Berechnen (with no entry picked, a readable amount would show nothing).
-    click(find("combo box"))
-    xdotool("type", "x")
-    box = raise_box()
-    check_error_box(window, box)
-    check("_NET_WM_STATE_MODAL" in xprop(box, "_NET_WM_STATE"), "the error box is modal for the window manager")
-    xdotool("key", "Escape")
-    box_closed("Escape closes the box")
-    for key in ("Escape", "Return", "space"):
-        keyboard_closes_after_a_click(key)
-
-    box = raise_box()
+def check_the_box_stays(box):
+    """Every title-bar button of the box but close, then the pointer over OK."""
     box_never_hidden_alone(box)
     ok = find("push button", "OK")
     extents = ok.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -143,24 +119,50 @@ try:
     check(program.poll() is None and showing(find("push button", "OK")), "the box stays with the pointer over OK")
     if screenshot:
         whole = os.path.join(work, "screen.png")
-        subprocess.run(["import", "-window", "root", whole], env=session.env, check=True)
+        subprocess.run(["import", "-window", "root", whole], env=session.outer, check=True)
         run("convert", whole, "-crop", f"{WIDTH}x{HEIGHT}+0+0", "+repage", screenshot)
-    point_at(*title_button(box, 0))
-    box_closed("the box's close button closes it")
-    check(text_of(find("label", "Ergebnis")) == "", "no result after the errors")
 
-    point_at(*title_button(window, 0))
-    code = program.wait(timeout=20)
-    check(code == 0, f"the window's close button ends the process with exit code 0 (it was {code})")
-except BaseException:
+
+with desktop_session(desktop, work) as session:
+    # The program's X display (the desktop's own, or its Xwayland) is the one read back.
+    os.environ.update({name: session.env[name] for name in ("DISPLAY", "XAUTHORITY") if name in session.env})
+    with open(os.path.join(work, "program.log"), "wb") as out:
+        program = subprocess.Popen([executable], env=dict(session.env, LC_ALL="de_DE.UTF-8", WAYLAND_DEBUG="1"),
+                                   stdout=out, stderr=subprocess.STDOUT)
     try:
-        print(outline(), flush=True)
-    except Exception as error:  # the diagnostics must not hide the failure itself
-        print("no diagnostics:", error, flush=True)
-    raise
-finally:
-    if program is not None and program.poll() is None:
-        program.kill()
-    session.close()
+        window = wait_for(lambda: program.poll() is None and next(iter(program_windows()), None), "the window")
+        wait_for(lambda: find("push button", "Berechnen"), "the window in the accessibility tree")
+        if session.wayland:
+            log = open(os.path.join(work, "program.log"), errors="replace").read()
+            check("xdg_toplevel" not in log, "in a Wayland session of this desktop the program's windows go through X11")
+
+        # Typing into the selector reveals Berechnen (with no entry picked, a readable amount would show nothing).
+        click(find("combo box"))
+        xdotool("type", "x")
+        box = raise_box()
+        check_error_box(window, box)
+        check("_NET_WM_STATE_MODAL" in xprop(box, "_NET_WM_STATE"), "the error box is modal for the window manager")
+        xdotool("key", "Escape")
+        box_closed("Escape closes the box")
+        for key in ("Escape", "Return", "space"):
+            keyboard_closes_after_a_click(key)
+
+        box = raise_box()
+        check_the_box_stays(box)
+        point_at(*title_button(box, 0))
+        box_closed("the box's close button closes it")
+        check(text_of(find("label", "Ergebnis")) == "", "no result after the errors")
+        point_at(*title_button(window, 0))
+        code = program.wait(timeout=20)
+        check(code == 0, f"the window's close button ends the process with exit code 0 (it was {code})")
+    except BaseException:
+        try:
+            print(outline(), flush=True)
+        except Exception as error:  # the diagnostics must not hide the failure itself
+            print("no diagnostics:", error, flush=True)
+        raise
+    finally:
+        if program.poll() is None:
+            program.kill()
 
 sys.exit(report())
