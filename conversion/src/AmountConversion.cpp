@@ -9,6 +9,7 @@
 
 #include "ConversionDetail.h"
 #include "DecimalReader.h"
+#include "Powers.h"
 #include "WideInteger.h"
 
 namespace kurswandler {
@@ -159,13 +160,6 @@ constexpr std::optional<Currency> ToCurrency(const Extended& product) {
   return Currency{static_cast<std::int64_t>(bits)};
 }
 
-constexpr auto PowersOfTen64 = [] {
-  std::array<std::uint64_t, 20> powers{};
-  powers[0] = 1;
-  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
-  return powers;
-}();
-
 // How many decimal digits `value` has; zero has one. The bit length times log10(2) (1233 /
 // 4096 is just below it) gives the count or one less, and a comparison settles which.
 constexpr int DecimalLength(std::uint64_t value) {
@@ -293,7 +287,6 @@ bool IsUsableSeparator(std::string_view separator) noexcept {
 Extended StrToFloat(std::string_view text, std::string_view decimalSeparator) {
   const std::optional<DecimalNumber> number = ScanDecimal(text, decimalSeparator);
   if (!number) ThrowUnreadable(text);
-  if (IsShort(*number)) return ShortToBinary(*number, ExtendedBits);  // straight, not through an optional
   const std::optional<Extended> value = DecimalToBinary(*number, ExtendedBits);
   if (!value) ThrowAmountTooLarge(text);
   return *value;
