@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that running (run) or testing (test) Kurswandler needs,
-# and only those still missing. Uses sudo only when not already root.
+# and only those still missing. Uses sudo only when not already root. With
+# KURSWANDLER_NO_SETUP=1 (scripts/test.sh --no-setup) it only names what is missing.
 set -euo pipefail
 
 profile=${1:-run}
@@ -46,6 +47,10 @@ for package in "${packages[@]}"; do
   fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+if [ "${KURSWANDLER_NO_SETUP:-0}" = 1 ]; then
+  echo "Not installing (KURSWANDLER_NO_SETUP=1): ${missing[*]}"
+  exit 0
+fi
 
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)

@@ -1,19 +1,18 @@
 // The application object on top of QApplication.
 #include "Forms.h"
 
-#include <QEvent>
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QToolTip>
 #include <QTranslator>
 #include <QWindow>
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <stdexcept>
+
+#include "PinnedColours.h"
+#include "WindowPolicy.h"
 
 namespace kurswandler {
 
@@ -29,107 +28,6 @@ bool HasPlatformWindow(QWidget& widget) {
   return widget.windowHandle() != nullptr && widget.windowHandle()->handle() != nullptr;
 }
 
-// The contrast of two colours as the accessibility guidelines measure it: 1 to 21.
-double Contrast(const QColor& first, const QColor& second) {
-  auto luminance = [](const QColor& colour) {
-    auto linear = [](double channel) {
-      return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
-  };
-  const double lighter = std::max(luminance(first), luminance(second));
-  const double darker = std::min(luminance(first), luminance(second));
-  return (lighter + 0.05) / (darker + 0.05);
-}
-
-// A tooltip's text stays readable whatever the style: a Windows style takes the text's
-// colour from the visual style, whose tooltip text under Wine is a light grey on white
-// (2.4:1). Where the colour falls short of 4.5:1 against the tooltip's background, the
-// tooltip takes the system's tooltip text colour, or else black or white.
-class ReadableToolTips : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    // Sent before the tooltip is first drawn, and after the style polished its colours (a
-    // filter sees the polish event itself before the style).
-    if (event->type() == QEvent::Show && watched->inherits("QTipLabel")) {
-      auto* tip = static_cast<QWidget*>(watched);
-      QPalette palette = tip->palette();
-      const QColor background = QToolTip::palette().color(QPalette::ToolTipBase);
-      constexpr double kReadable = 4.5;
-      if (Contrast(palette.color(QPalette::ToolTipText), background) < kReadable) {
-        QColor text = QToolTip::palette().color(QPalette::ToolTipText);
-        if (Contrast(text, background) < kReadable) {
-          text = Contrast(Qt::black, background) >= Contrast(Qt::white, background) ? Qt::black : Qt::white;
-        }
-        palette.setColor(QPalette::ToolTipText, text);
-        tip->setPalette(palette);
-      }
-    }
-    return false;
-  }
-};
-
-// Neither window offers maximising, yet some window managers maximise whatever the hints
-// say (openbox on a double click on the title bar, or its maximise button), and Qt's own
-// title bars on Wayland always draw maximise and minimise buttons. Where a window is
-// maximised anyway, it goes back at once. The error box has a fixed size, and a Wayland
-// client that commits any size other than the one configured for a maximised window is
-// disconnected by the compositor: so the box's upper size limit is lifted before the
-// compositor's answer arrives, and the box fills the configured size for that moment.
-void KeepUnmaximised(QWidget* widget) {
-  QWindow* window = widget->windowHandle();
-  if (window == nullptr) return;
-  QObject::connect(window, &QWindow::windowStateChanged, widget, [widget, window](Qt::WindowState state) {
-    if (state != Qt::WindowMaximized) return;
-    widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    // Later, not from inside the state change: on Wayland the first report comes before
-    // the compositor has agreed, and only an agreed state can be taken back.
-    QMetaObject::invokeMethod(
-        window,
-        [window] {
-          if (window->windowStates() & Qt::WindowMaximized) {
-            window->setWindowStates(window->windowStates() & ~Qt::WindowMaximized);
-          }
-        },
-        Qt::QueuedConnection);
-  });
-}
-
-// Qt centres a dialog by the client areas and then lifts it by the height of the window's
-// title bar once more, so that it opens that much too high and to the left. The box is
-// placed here instead, frame centred on frame (its own frame taken to be as thick as the
-// window's), when it is shown: only then has it worked out its size.
-class BoxPlacement : public QObject {
- public:
-  explicit BoxPlacement(QWidget* owner) : owner_(owner) {}
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Show) return false;
-    auto* box = static_cast<QWidget*>(watched);
-    box->removeEventFilter(this);
-    KeepUnmaximised(box);
-    if (owner_ == nullptr) return false;
-    QEvent layout(QEvent::LayoutRequest);  // the box settles its size on this
-    QCoreApplication::sendEvent(box, &layout);
-    const QRect frame = owner_->frameGeometry();
-    const QRect client = owner_->geometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                           frame.right() - client.right(), frame.bottom() - client.bottom());
-    const QSize boxFrame = box->size().grownBy(margins);
-    const QPoint topLeft = frame.center() - QPoint(boxFrame.width() / 2, boxFrame.height() / 2) +
-                           QPoint(margins.left(), margins.top());
-    box->setGeometry(QRect(topLeft, box->size()));
-    return false;
-  }
-
- private:
-  QWidget* owner_;
-};
-
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : argc_(argc), argv_(argv) { Application = this; }
@@ -141,9 +39,9 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
   qt_ = std::make_unique<QApplication>(argc_, argv_);
+  PinTheColours();
   // The platform's own texts (a field's context menu, a box's buttons) in the user's
   // language, as the system gives them. Where no translation is installed, they stay English.
-  qt_->installEventFilter(new ReadableToolTips(qt_.get()));
   auto* translator = new QTranslator(qt_.get());
   if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -182,7 +80,7 @@ void TApplication::Run() {
       ShowException(std::runtime_error("Das Fenster von Kurswandler laesst sich nicht oeffnen."));
       return;
     }
-    KeepUnmaximised(mainForm_);
+    WindowPolicy::MainWindowShown(*mainForm_);
   }
   QApplication::exec();
 }
@@ -197,15 +95,14 @@ void TApplication::ShowException(const std::exception& error) {
   // it, and with nothing on its title bar but close.
   QWidget* owner = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_ : nullptr;
   QMessageBox box(QMessageBox::Critical, title_, QString::fromUtf8(error.what()), QMessageBox::Ok, owner,
-                  BoxFlags);
+                  WindowPolicy::BoxFlags);
   box.setTextFormat(Qt::PlainText);  // an amount like "<b>1</b>" is shown as typed
   box.setWindowIconText(title_);
   if (!HasPlatformWindow(box)) {
     std::fprintf(stderr, "%s\n", error.what());
     return;
   }
-  BoxPlacement placement(owner);
-  box.installEventFilter(&placement);
+  WindowPolicy::PrepareBox(box, owner);
   box.exec();
 }
 

@@ -42,11 +42,6 @@ class TApplication {
   // as a dialog of the main window.
   void ShowException(const std::exception& error);
 
-  // The error box's title bar: a caption, the system menu and close, no minimise or maximise.
-  static constexpr Qt::WindowFlags BoxFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
-                                              Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-
  private:
   int& argc_;
   char** argv_;

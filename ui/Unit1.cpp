@@ -10,6 +10,7 @@
 #include <kurswandler/AmountConversion.h>
 
 #include "Forms.h"
+#include "WindowPolicy.h"
 
 namespace kurswandler {
 
@@ -21,7 +22,7 @@ TKurswandler::TKurswandler(QWidget* owner) : QWidget(owner) {
   // What the stored layout cannot hold. The window opens where it was designed, where the
   // window system lets it.
   move(454, 251);
-  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+  WindowPolicy::PrepareMainWindow(*this);
 
   // Filling the list selected its first entry; the selector starts with none and shows
   // its prompt, selected so that the first key typed replaces it.
