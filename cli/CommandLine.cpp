@@ -2,6 +2,7 @@
 // its own German message (the separator's, like the locale's, is checked where it is used).
 #include "CommandLine.h"
 
+#include <kurswandler/AmountConversion.h>
 #include <kurswandler/ConversionTable.h>
 
 namespace kurswandler::cli {
@@ -24,13 +25,18 @@ bool IsOption(std::string_view argument) {
   return argument.size() >= 2 && argument[0] == '-' && (argument[1] == '-' || IsAsciiLetter(argument[1]));
 }
 
+// The argument quoted as the library quotes what it repeats: a control character in it
+// reaches no terminal.
 UsageError Naming(std::string_view before, std::string_view text, std::string_view after) {
-  std::string message(before);
-  message += '\'';
-  message += text;
-  message += '\'';
-  message += after;
-  return {message};
+  return {std::string(before) + QuoteForMessage(text) + std::string(after)};
+}
+
+std::string InCapitals(std::string_view code) {
+  std::string capitals(code);
+  for (char& c : capitals) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return capitals;
 }
 
 // The pair picks the row: the code beside EUR names the currency, EUR's place the direction.
@@ -48,6 +54,7 @@ Request PickRow(std::string_view from, std::string_view to, Conversion conversio
                                : "Eine der beiden Waehrungen muss EUR sein."};
   }
   conversion.row = fromEuro ? FindRow(to, Direction::FromEuro) : FindRow(from, Direction::ToEuro);
+  conversion.fromCode = InCapitals(from);
   return conversion;
 }
 
@@ -66,12 +73,14 @@ Request ParseCommandLine(int argc, const char* const* argv) {
     constexpr std::string_view separatorOption = "--separator";
     if (argument == "--") {
       optionsEnded = true;
-    } else if (argument == "--help") {
+    } else if (argument == "--help" || argument == "-h") {
       return ShowHelp{};
-    } else if (argument == "--version") {
+    } else if (argument == "--version" || argument == "-V") {
       return ShowVersion{};
     } else if (argument == "--unit") {
       conversion.withUnit = true;
+    } else if (argument == "--streng") {
+      conversion.strict = true;
     } else if (argument == separatorOption || argument.starts_with("--separator=")) {
       std::string_view separator;
       if (argument == separatorOption) {
@@ -110,8 +119,10 @@ std::string HelpText(std::string_view localeSeparator) {
          "                    das der Locale (LC_NUMERIC der C-Bibliothek), hier \"" +
          separator +
          "\"\n"
-         "  --help            diese Hilfe zeigen\n"
-         "  --version         die Version zeigen\n"
+         "  --streng          nur die Schreibweise des Fensters: keine Tausendertrennzeichen,\n"
+         "                    keine Anfuehrungszeichen, keine Einheit\n"
+         "  -h, --help        diese Hilfe zeigen\n"
+         "  -V, --version     die Version zeigen\n"
          "  --                jedes weitere Argument ist ein Betrag\n"
          "\n"
          "Beispiele:\n"

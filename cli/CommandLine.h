@@ -19,7 +19,11 @@ struct ShowVersion {};
 
 struct Conversion {
   const ConversionRow* row = nullptr;
+  // The FROM code in capitals, as the messages about a cell's unit name it ("LUF" stays LUF).
+  std::string fromCode;
   bool withUnit = false;
+  // --streng: every amount in the window's plain syntax, no spreadsheet cell.
+  bool strict = false;
   // Nothing when no --separator was given: the locale's separator holds then. Not yet
   // checked, as the locale's is not either.
   std::optional<std::string> separator;

@@ -89,6 +89,11 @@ CASES = [
      "99,99\r\n1\n\n" * 20000, ("51,1241\n0,5113\n\n" * 20000, "", 0)),
     ("--version", "de_DE", ["--version"], None,
      ("kurswandler-cli {0} (Umrechnungskern {0})\n".format(version), "", 0)),
+    ("-V is --version", "de_DE", ["DEM", "EUR", "-V"], "1\n",
+     ("kurswandler-cli {0} (Umrechnungskern {0})\n".format(version), "", 0)),
+    ("-h is --help", "de_DE", ["-h"], None,
+     (lambda out: out.startswith("Aufruf: kurswandler-cli [OPTION...] VON NACH [BETRAG...]\n") and
+      "  -h, --help        diese Hilfe zeigen\n" in out, "", 0)),
     ("--help wins over what follows, and standard input is not read", "de_DE", ["--help", "XYZ"], "1\n",
      (lambda out: out.startswith("Aufruf: kurswandler-cli [OPTION...] VON NACH [BETRAG...]\n") and
       "  kurswandler-cli DEM EUR 99,99          ergibt 51,1241\n" in out, "", 0)),
@@ -107,6 +112,11 @@ CASES = [
      usage("Nur eine der beiden Waehrungen darf EUR sein.")),
     ("an unknown option", "de_DE", ["--units", "DEM", "EUR", "1"], None, usage("Unbekannte Option '--units'.")),
     ("an unknown short option", "de_DE", ["DEM", "EUR", "-x"], None, usage("Unbekannte Option '-x'.")),
+    ("an unknown option shows its controls escaped", "de_DE", ["--\x1b]0;PWNED\x07", "DEM", "EUR", "1"], None,
+     usage("Unbekannte Option '--\\x1b]0;PWNED\\x07'.")),
+    ("an unknown code shows its controls escaped", "de_DE", ["\u202eXYZ", "EUR", "1"], None,
+     usage("Unbekannte Waehrung '\\u202eXYZ' (bekannt sind EUR, DEM, BEF, LUF, FRF, ESP, IEP, ITL, NLG, ATS, PTE, "
+           "FIM, GRD).")),
     ("--unit takes no value", "de_DE", ["--unit=ja", "DEM", "EUR", "1"], None,
      usage("Unbekannte Option '--unit=ja'.")),
     ("--separator without its value", "de_DE", ["DEM", "EUR", "--separator"], None,
