@@ -10,6 +10,7 @@
 #include <variant>
 
 #include <kurswandler/AmountConversion.h>
+#include <kurswandler/StatutoryConversion.h>
 #include <kurswandler/Version.h>
 
 #include "CommandLine.h"
@@ -80,48 +81,70 @@ int ReportUsageError(Output& errors, std::string_view message) {
   return ExitUsage;
 }
 
+// The unit text of a statutory result: the window's name of the target currency.
+std::string_view StatutoryUnitText(std::string_view code) {
+  const ConversionRow* row = FindRow(code, Direction::FromEuro);
+  return row != nullptr ? row->unitText : FindRow(0)->unitText;
+}
+
 // A failed line costs what a converted one does: no exception, and, where messages need
 // not show as they come, no write of its own.
 class Converter {
  public:
   Converter(const Conversion& conversion, std::string_view separator, std::string_view groupSeparator,
             Output& output, Output& errors)
-      : row_(*conversion.row),
-        withUnit_(conversion.withUnit),
-        strict_(conversion.strict),
-        fromCode_(conversion.fromCode),
+      : conversion_(conversion),
+        unitText_(conversion.statutory ? StatutoryUnitText(conversion.toCode) : conversion.row->unitText),
         separator_(separator),
-        cells_(fromCode_, separator, groupSeparator),
+        cells_(conversion.fromCode, separator, groupSeparator),
         output_(output),
         errors_(errors),
-        errorsAsTheyCome_(ErrorsShowAsTheyCome()) {}
+        errorsAsTheyCome_(ErrorsShowAsTheyCome()) {
+    statutoryOptions_.intermediateDecimals = conversion.intermediateDecimals;
+    statutoryOptions_.subunitDecimals = conversion.subunitDecimals;
+  }
 
   // Writes the result's line, or an empty line and the message, which names the line of
   // standard input it came from (0 for an argument).
   bool Convert(std::string_view text, std::uint64_t lineNumber) {
     std::string_view amount = text;
-    if (!strict_) {
+    if (!conversion_.strict) {
       const CellAmount cell = cells_.Read(text);
       if (!cell.foreignUnit.empty()) {
         return Fail(lineNumber, QuoteForMessage(cell.cell) + ": " + std::string(cell.foreignUnit) +
-                                    " passt nicht zu " + fromCode_ + ".");
+                                    " passt nicht zu " + conversion_.fromCode + ".");
       }
       amount = cell.amount;
     }
-    const auto outcome = TryConvertAmount(row_, amount, separator_);
+    if (conversion_.statutory) return ConvertStatutoryAmount(amount, lineNumber);
+    const auto outcome = TryConvertAmount(*conversion_.row, amount, separator_);
     if (const auto* failure = std::get_if<ConversionFailure>(&outcome))
       return Fail(lineNumber, failure->message);
-    const auto& result = std::get<ConversionResult>(outcome);
-    output_.Append(result.numberText);
-    if (withUnit_) {
-      output_.Append("\t");
-      output_.Append(result.unitText);
-    }
-    output_.Append("\n");
+    WriteResult(std::get<ConversionResult>(outcome).numberText);
     return true;
   }
 
  private:
+  bool ConvertStatutoryAmount(std::string_view amount, std::uint64_t lineNumber) {
+    try {
+      WriteResult(
+          ConvertStatutory(conversion_.fromCode, conversion_.toCode, amount, separator_, statutoryOptions_)
+              .numberText);
+      return true;
+    } catch (const Exception& error) {
+      return Fail(lineNumber, error.what());
+    }
+  }
+
+  void WriteResult(std::string_view numberText) {
+    output_.Append(numberText);
+    if (conversion_.withUnit) {
+      output_.Append("\t");
+      output_.Append(unitText_);
+    }
+    output_.Append("\n");
+  }
+
   bool Fail(std::uint64_t lineNumber, std::string_view message) {
     output_.Append("\n");
     // On a terminal the results before it go out first, so that it shows both in order.
@@ -139,10 +162,9 @@ class Converter {
     return false;
   }
 
-  const ConversionRow& row_;
-  bool withUnit_;
-  bool strict_;
-  std::string fromCode_;
+  const Conversion& conversion_;
+  std::string_view unitText_;
+  StatutoryOptions statutoryOptions_;
   std::string_view separator_;
   SpreadsheetCellReader cells_;
   Output& output_;

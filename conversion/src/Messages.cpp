@@ -92,6 +92,10 @@ ConversionFailure Describe(Fault fault, std::string_view text) {
     case Fault::UnusableSeparator:
       return {ErrorKind::UnusableSeparator,
               Worded("Das Dezimaltrennzeichen ", text, " ist nicht verwendbar.")};
+    case Fault::UnknownCurrency:
+      return {ErrorKind::UnknownCurrency,
+              Worded("Unbekannte Waehrung ", text,
+                     " (bekannt sind EUR, DEM, BEF, LUF, FRF, ESP, IEP, ITL, NLG, ATS, PTE, FIM, GRD).")};
     case Fault::None:
     case Fault::UnreadableAmount:
       break;

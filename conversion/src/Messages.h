@@ -15,6 +15,7 @@ enum class Fault : unsigned char {
   AmountTooLarge,
   ResultTooLarge,
   UnusableSeparator,
+  UnknownCurrency,  // `text` is the code
 };
 
 // The failure's kind and German message; `text` is the amount, or the separator for

@@ -27,6 +27,9 @@ enum class ErrorKind {
   UnreadableAmount,   // not a number in the accepted syntax
   AmountOutOfRange,   // the amount, or its result, is too large to convert
   UnusableSeparator,  // see IsUsableSeparator
+  // Only from the statutory conversion (StatutoryConversion.h):
+  UnknownCurrency,                // a code that is none of the 13 currencies
+  UnusableIntermediatePrecision,  // intermediate euro decimals outside 3..100
 };
 
 // Every failure of a conversion. The message is German, meant for the user as it is, and
