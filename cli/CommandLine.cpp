@@ -187,12 +187,26 @@ std::string HelpText(std::string_view localeSeparator) {
          "der sich nicht umrechnen laesst, bleibt leer, und die Meldung dazu geht auf die\n"
          "Standardfehlerausgabe, von der Standardeingabe mit der Nummer der Zeile.\n"
          "\n"
+         "Ein Betrag darf aussehen, wie eine Tabellenkalkulation ihn exportiert: mit dem\n"
+         "Tausendertrennzeichen der Locale in Dreiergruppen (\"1.234,56\" unter de_DE), in\n"
+         "Anfuehrungszeichen, mit der Einheit der Waehrung VON davor oder dahinter\n"
+         "(\"99,99 DM\"); die Einheit einer anderen Waehrung ist ein Fehler.\n"
+         "\n"
          "Optionen:\n"
          "  --unit            hinter jedem Ergebnis ein Tabulator und die Einheit (\"Euro\")\n"
          "  --separator=SEP   Dezimaltrennzeichen zum Lesen und Schreiben; ohne die Option\n"
          "                    das der Locale (LC_NUMERIC der C-Bibliothek), hier \"" +
          separator +
          "\"\n"
+         "  --amtlich         amtlich umrechnen, wie die Euro-Verordnungen es vorschreiben:\n"
+         "                    genau, auf den Cent oder die kleinste Einheit der Waehrung\n"
+         "                    gerundet; VON und NACH sind dann zwei beliebige der 13 Codes.\n"
+         "                    Verbindlich ist dieser Betrag, nicht der vierstellige.\n"
+         "  --zwischenstellen=N  mit --amtlich zwischen zwei nationalen Waehrungen den\n"
+         "                    Euro-Betrag dazwischen auf N Nachkommastellen runden (N ab 3);\n"
+         "                    ohne die Option bleibt er ungerundet\n"
+         "  --unterstellen    mit --amtlich PTE, GRD, BEF, LUF und ESP auf zwei\n"
+         "                    Nachkommastellen runden statt auf die ganze Einheit\n"
          "  --streng          nur die Schreibweise des Fensters: keine Tausendertrennzeichen,\n"
          "                    keine Anfuehrungszeichen, keine Einheit\n"
          "  -h, --help        diese Hilfe zeigen\n"
@@ -204,6 +218,9 @@ std::string HelpText(std::string_view localeSeparator) {
          separator + "99          ergibt 51" + separator +
          "1241\n"
          "  kurswandler-cli eur frf < euro.txt > francs.txt\n"
+         "  kurswandler-cli --amtlich DEM EUR 0" +
+         separator + "44 ergibt 0" + separator +
+         "22\n"
          "\n"
          "Exit-Status: 0, wenn jeder Betrag umgerechnet wurde; 1, wenn sich einer nicht\n"
          "umrechnen liess oder Lesen oder Schreiben scheiterte; 2 bei falschem Aufruf.\n";

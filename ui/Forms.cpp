@@ -38,6 +38,11 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
+  // Asking a window for its id (as HasPlatformWindow does) makes it native, and Qt would
+  // then give every sibling of it a native window too: the error box is a child of the
+  // main window, so the window's contents became an X window of their own, named and
+  // classed like a top-level, and every tool looking for the program's windows found two.
+  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   qt_ = std::make_unique<QApplication>(argc_, argv_);
   PinTheColours();
   // The platform's own texts (a field's context menu, a box's buttons) in the user's
