@@ -288,7 +288,7 @@ std::variant<ConversionResult, ConversionFailure> TryConvertAmount(const Convers
                                                                    std::string_view amountText,
                                                                    std::string_view decimalSeparator) {
   std::variant<ConversionResult, ConversionFailure> outcome;
-  if (!IsUsableSeparator(decimalSeparator)) {
+  if (!IsPlainSeparator(decimalSeparator) && !IsUsableSeparator(decimalSeparator)) {
     outcome = Describe(Fault::UnusableSeparator, decimalSeparator);
     return outcome;
   }
