@@ -358,9 +358,11 @@ TEST(StatutoryRange, EveryDigitOfALongAmountCounts) {
 }
 
 TEST(StatutoryThreads, GiveTheSameResultsAtOnce) {
+  constexpr int threadCount = 4;
   std::vector<std::thread> threads;
+  threads.reserve(threadCount);
   std::atomic<int> differences{0};
-  for (int t = 0; t < 4; ++t) {
+  for (int t = 0; t < threadCount; ++t) {
     threads.emplace_back([&differences] {
       for (int i = 0; i < 20000; ++i) {
         if (ConvertStatutory("DEM", "FRF", "100", ",", {3, false}).numberText != "335,38") ++differences;
