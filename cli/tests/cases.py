@@ -5,11 +5,12 @@ and exit status, under glibc locales generated for the run into a private direct
 Exit code 77 (skipped) without the locales' sources. Usage: cases.py PROGRAM VERSION"""
 import os
 import select
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
+
+import locales as generated_locales
 
 program, version = sys.argv[1], sys.argv[2]
 HINT = "Hilfe: kurswandler-cli --help\n"
@@ -291,14 +292,6 @@ for separator, shown, label in UNUSABLE_SEPARATORS:
                   usage("Das Dezimaltrennzeichen '" + shown + "' ist nicht verwendbar.")))
 
 
-def generate_locales(directory):
-    processes = [subprocess.Popen(["localedef", "-i", name, "-f", "UTF-8", os.path.join(directory, name + ".UTF-8")])
-                 for name in LOCALES]
-    for name, process in zip(LOCALES, processes):
-        if process.wait() != 0:
-            sys.exit("localedef could not generate " + name)
-
-
 def environment(locales, locale):
     """LC_ALL set to the locale, or, given as a dict, just those locale variables."""
     env = {key: value for key, value in os.environ.items() if not key.startswith("LC_") and key != "LANG"}
@@ -387,13 +380,13 @@ def write_error(locales):
 
 
 def main():
-    # localedef is glibc's own; the locales' sources come with Debian's package locales.
-    if not shutil.which("localedef") or not os.path.exists("/usr/share/i18n/locales/ps_AF"):
-        print("SKIPPED: the glibc locale sources are not installed (Debian package locales)")
+    missing = generated_locales.sources_missing("ps_AF")
+    if missing:
+        print("SKIPPED: " + missing)
         return 77
     failed = 0
     with tempfile.TemporaryDirectory() as locales:
-        generate_locales(locales)
+        generated_locales.generate(locales, LOCALES)
         checks = [(case[0], lambda case=case: run_case(locales, case)) for case in CASES]
         checks += [("as the plain amounts: %s %s" % (case[0], case[2][0]), lambda case=case: same_as_plain(locales, case))
                    for case in SAME_AS_PLAIN]
