@@ -203,6 +203,8 @@ CASES = [
                             "Zeile 2: '\"99,99\"' ist kein gueltiger Betrag.\n"
                             "Zeile 3: '99,99 DM' ist kein gueltiger Betrag.\n"
                             "Zeile 4: '99,99\u00a0' ist kein gueltiger Betrag.\n", 1)),
+    ("--amtlich reads spreadsheet cells too, with FROM's unit", "de_DE", ["--amtlich", "dem", "FRF"],
+     "\"1.000,00 DM\"\n5 FRF\n", ("3353,85\n\n", "Zeile 2: '5 FRF': FRF passt nicht zu DEM.\n", 1)),
     ("--streng reads past a byte-order mark all the same", "de_DE", ["DEM", "EUR", "--streng"], "\ufeff99,99\n",
      ("51,1241\n", "", 0)),
 ]
