@@ -73,13 +73,25 @@ std::optional<std::size_t> FindCurrency(std::string_view code) {
   return std::nullopt;
 }
 
+// std::to_string would put a table of the standard library's among the shared library's
+// exported symbols.
+std::string IntegerText(int value) {
+  std::string digits;
+  auto magnitude = static_cast<unsigned>(value < 0 ? -static_cast<long long>(value) : value);
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+    magnitude /= 10;
+  } while (magnitude != 0);
+  return value < 0 ? "-" + digits : digits;
+}
+
 [[noreturn]] void ThrowUnusablePrecision(int decimals) {
   const bool tooFew = decimals < SmallestIntermediateDecimals;
   throw Exception(ErrorKind::UnusableIntermediatePrecision,
                   "Der Euro-Betrag zwischen zwei Waehrungen wird auf " +
                       std::string(tooFew ? "mindestens " : "hoechstens ") +
-                      std::to_string(tooFew ? SmallestIntermediateDecimals : LargestIntermediateDecimals) +
-                      " Nachkommastellen gerundet, nicht auf " + std::to_string(decimals) + ".");
+                      IntegerText(tooFew ? SmallestIntermediateDecimals : LargestIntermediateDecimals) +
+                      " Nachkommastellen gerundet, nicht auf " + IntegerText(decimals) + ".");
 }
 
 constexpr std::uint64_t PowerOfTen(int exponent) { return PowersOfTen64[static_cast<std::size_t>(exponent)]; }
