@@ -14,6 +14,7 @@ section() { names+=("$1") what[$1]=$2 command[$1]=$(printf '%q ' "${@:3}"); [ "$
 section core "unit, differential and sweep tests of the conversion core" tests core
 section cli "kurswandler-cli's command lines, recorded results and clipboard" tests cli
 section window "the window's tests, the installed program on X11 and Wayland" tests window
+section desktops "the window and its error box on GNOME's and KDE's mutter, gnome-shell and kwin, on X11 and Wayland" tests desktops
 section package "the Debian packages, and the conversion core used from other projects" bash packaging/check_package.sh
 section source "built as a distribution builds it: from a source tarball, without git, a display or desktop tools" bash packaging/check_source_build.sh
 section fuzz "ConvertAmount fuzzed (clang, ASan, UBSan) for FUZZ_SECONDS, 60 by default" fuzz

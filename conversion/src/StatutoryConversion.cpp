@@ -11,9 +11,10 @@
 #include <kurswandler/StatutoryConversion.h>
 
 #include "BigInteger.h"
-#include "ConversionDetail.h"
-#include "DecimalReader.h"
+#include "DecimalSyntax.h"
 #include "Messages.h"
+#include "Powers.h"
+#include "SignificantDigits.h"
 #include "WideInteger.h"
 
 namespace kurswandler {
@@ -81,14 +82,9 @@ std::optional<std::size_t> FindCurrency(std::string_view code) {
                       " Nachkommastellen gerundet, nicht auf " + std::to_string(decimals) + ".");
 }
 
-constexpr auto PowersOfTen = [] {
-  std::array<std::uint64_t, 20> powers{};
-  powers[0] = 1;
-  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
-  return powers;
-}();
+constexpr std::uint64_t PowerOfTen(int exponent) { return PowersOfTen64[static_cast<std::size_t>(exponent)]; }
 
-constexpr std::uint64_t PowerOfTen(int exponent) { return PowersOfTen[static_cast<std::size_t>(exponent)]; }
+constexpr int LargestPowerOfTen = static_cast<int>(PowersOfTen64.size()) - 1;
 
 // One conversion step: the value times numerator * 10^up / (denominator * 10^down),
 // rounded to an integer, half away from zero. Every step rounds its own exact quotient
@@ -144,8 +140,8 @@ std::optional<std::uint64_t> ShortStep(std::uint64_t digits, int fractionDigits,
   const std::uint64_t factor = 2 * step.numerator * (shift >= 0 ? PowerOfTen(shift) : 1);
   int down = step.down + (shift < 0 ? -shift : 0);
   Uint128 dividend = MultiplyFull(digits, factor);
-  if (down >= static_cast<int>(PowersOfTen.size()) || step.denominator > UINT64_MAX / PowerOfTen(down)) {
-    const int first = std::min(down, static_cast<int>(PowersOfTen.size()) - 1);
+  if (down > LargestPowerOfTen || step.denominator > UINT64_MAX / PowerOfTen(down)) {
+    const int first = std::min(down, LargestPowerOfTen);
     dividend = DivideWide(dividend, PowerOfTen(first)).quotient;
     down -= first;
   }
@@ -164,7 +160,7 @@ void AppendDigits(BigInteger& value, std::string_view digits) {
     const std::size_t count = std::min<std::size_t>(digits.size(), 19);
     std::uint64_t chunk = 0;
     for (std::size_t i = 0; i < count; ++i) chunk = chunk * 10 + static_cast<std::uint64_t>(digits[i] - '0');
-    value.MultiplyAdd(PowersOfTen[count], chunk);
+    value.MultiplyAdd(PowersOfTen64[count], chunk);
     digits.remove_prefix(count);
   }
 }
@@ -318,7 +314,9 @@ StatutoryResult ConvertStatutory(std::string_view fromCode, std::string_view toC
   const std::optional<DecimalNumber> number = ScanDecimal(amountText, decimalSeparator);
   if (!number) Throw(Fault::UnreadableAmount, amountText);
   std::optional<std::uint64_t> magnitude;
-  if (IsShort(*number) && (!plan.second || *intermediate <= ShortIntermediateDecimals))
+  // Up to 19 digits, the digits are one 64-bit integer, which the reading has ready.
+  if (number->integerDigits + number->fractionDigits <= FastDigits &&
+      (!plan.second || *intermediate <= ShortIntermediateDecimals))
     magnitude = ConvertShort(*number, plan);
   // Where the short path would pass its 64 bits, the exact one decides.
   if (!magnitude) magnitude = ConvertExact(*number, plan);
