@@ -25,7 +25,7 @@ void Keep(QtMsgType type, const QMessageLogContext& context, const QString& mess
     const std::lock_guard<std::mutex> lock(guard);
     if (type == QtFatalMsg) {
       const QString reason = kept.isEmpty() ? message.section('\n', 0, 0).trimmed() : Joined();
-      std::fprintf(stderr, "%s\n", CannotOpenTheWindow(reason).toLocal8Bit().constData());
+      std::fprintf(stderr, "%s\n", CannotOpenTheWindow(reason).toUtf8().constData());
       std::fflush(stderr);
       // Not exit(): QApplication is half made, and nothing of the program is to be saved.
       std::_Exit(1);
