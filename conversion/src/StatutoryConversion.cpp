@@ -73,13 +73,25 @@ std::optional<std::size_t> FindCurrency(std::string_view code) {
   return std::nullopt;
 }
 
+// std::to_string would put a table of the standard library's among the shared library's
+// exported symbols.
+std::string IntegerText(int value) {
+  std::string digits;
+  auto magnitude = static_cast<unsigned>(value < 0 ? -static_cast<long long>(value) : value);
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+    magnitude /= 10;
+  } while (magnitude != 0);
+  return value < 0 ? "-" + digits : digits;
+}
+
 [[noreturn]] void ThrowUnusablePrecision(int decimals) {
   const bool tooFew = decimals < SmallestIntermediateDecimals;
   throw Exception(ErrorKind::UnusableIntermediatePrecision,
                   "Der Euro-Betrag zwischen zwei Waehrungen wird auf " +
                       std::string(tooFew ? "mindestens " : "hoechstens ") +
-                      std::to_string(tooFew ? SmallestIntermediateDecimals : LargestIntermediateDecimals) +
-                      " Nachkommastellen gerundet, nicht auf " + std::to_string(decimals) + ".");
+                      IntegerText(tooFew ? SmallestIntermediateDecimals : LargestIntermediateDecimals) +
+                      " Nachkommastellen gerundet, nicht auf " + IntegerText(decimals) + ".");
 }
 
 constexpr std::uint64_t PowerOfTen(int exponent) { return PowersOfTen64[static_cast<std::size_t>(exponent)]; }
@@ -122,17 +134,18 @@ Plan MakePlan(std::size_t from, std::size_t to, std::optional<int> intermediate,
           MakeStep(target.digits, 1, decimals - target.decimals - *intermediate)};
 }
 
-// Rounding half away from zero is floor(x + 1/2) on the magnitude, and for x = a / b with
-// integers that is floor((floor(2a / b) + 1) / 2): what lies below an integer of 2a / b
-// cannot carry the sum past the next even integer. floor(2a / b) in turn is the floor of
-// floor(2a) divided by b, so the fraction of 2a needs no more than its integer part.
+// Rounding half away from zero is floor(x + 1/2) on the magnitude. For x = a / b, with b a
+// whole number, that is floor((floor(2a / b) + 1) / 2): 2a / b and its floor lie below
+// the same next integer, and adding one and halving cannot pass an integer between them.
+// floor(2a / b) is floor(floor(2a) / b), so of a fraction only floor(2a) counts, and
+// floor(floor(y / c) / d) is floor(y / cd), so a divisor can be taken in parts.
 constexpr std::uint64_t HalveRounded(std::uint64_t doubled) { return (doubled >> 1) + (doubled & 1U); }
 
 // Up to 12 intermediate decimals every factor and divisor below stays within 64 bits and
 // every dividend within 128: 2 * 10^(6 + 12) and 2 * 10^6 * 10^8 factors, 19-digit amounts.
 constexpr int ShortIntermediateDecimals = 12;
 
-// A step on the amount digits * 10^-fractionDigits, with fewer than 10^19 digits: one
+// A step on the amount digits * 10^-fractionDigits, digits below 10^19: one
 // 64-by-64-bit product and one division, two where the divisor passes 64 bits. Nothing
 // when the result does not fit 64 bits.
 std::optional<std::uint64_t> ShortStep(std::uint64_t digits, int fractionDigits, const Step& step) {
