@@ -67,8 +67,10 @@ int main() {
   Check(Throws("abc", ",", ErrorKind::UnreadableAmount), "an unreadable amount");
   Check(Throws("1" + std::string(40, '0'), ",", ErrorKind::AmountOutOfRange), "an amount out of range");
   Check(Throws("1", "", ErrorKind::UnusableSeparator), "an empty separator");
-  Check(std::string_view(KURSWANDLER_CONVERSION_VERSION_STRING) == "1.0.0.0" &&
-            KURSWANDLER_CONVERSION_VERSION_MAJOR == 1 && KURSWANDLER_CONVERSION_VERSION >= 1000000,
+  // The project's version, which the build line gives.
+  Check(std::string_view(KURSWANDLER_CONVERSION_VERSION_STRING) == KURSWANDLER_EXPECTED_VERSION &&
+            KURSWANDLER_CONVERSION_VERSION_MAJOR == KURSWANDLER_EXPECTED_MAJOR &&
+            KURSWANDLER_CONVERSION_VERSION >= KURSWANDLER_EXPECTED_MAJOR * 1000000,
         "the version macros");
 
   std::printf("%d passed, %d failed\n", passed, failed);
