@@ -28,6 +28,7 @@ if [ "$profile" = test ]; then
     lintian groff man-db pkg-config                  # the Debian packages, the library's users
     python3 locales                                  # kurswandler-cli's tests, under locales they generate
     qt6ct qt6-gtk-platformtheme                      # the list under the desktop's dark schemes
+    orca                                             # what the screen reader says, read from its debug output
   )
 fi
 if [ "$profile" = windows ]; then
