@@ -1,25 +1,23 @@
 """Drives Kurswandler with the keyboard alone while the screen reader Orca runs, and reads
 what Orca says from its debug output (its speech goes to no synthesizer): the selector's
 name when the focus reaches it, the result and its unit after a conversion without the
-focus moving, and the error box as an alert. Started by e2e_x11.sh on a prepared X server,
-inside a session bus with the accessibility bus running."""
+focus moving, and the error box as an alert. Started by e2e_x11.sh inside a session bus with
+the accessibility bus running; opens its X session (jwm) in the work folder it is given."""
 import json
 import os
 import re
 import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 import pyatspi
 
-from e2e_accessible import check, find, report, run, wait_for
+from e2e_accessible import check, find, report, run
+from e2e_session import require_tool, wait_for
+from x11_session import X11Session
 
-executable = sys.argv[1]
-if shutil.which("orca") is None:
-    print("SKIPPED: orca is not installed (Debian package orca)")
-    sys.exit(77)
+executable, work = sys.argv[1], sys.argv[3]
+require_tool("orca", "orca")
 
 SELECTOR = "Umrechnung editable combo box."
 ALERT = ["alert Kurswandler.", "'abc' ist kein gueltiger Betrag.", "OK push button."]
@@ -43,7 +41,7 @@ class Orca:
     """Orca with settings of its own: speech on, but with no speech server to speak through
     (nothing is heard, everything is logged), and no braille."""
 
-    def __init__(self, home):
+    def __init__(self, session, home):
         prefs = os.path.join(home, "orca")
         os.makedirs(prefs)
         with open(os.path.join(prefs, "user-settings.conf"), "w") as settings:
@@ -52,8 +50,8 @@ class Orca:
                        "pronunciations": {}, "keybindings": {}}, settings)
         self.debug = os.path.join(home, "orca-debug.out")
         env = dict(os.environ, HOME=home, ORCA=shutil.which("orca"), ORCA_DEBUG_FILE=self.debug)
-        self.process = subprocess.Popen([sys.executable, "-c", LINE_BY_LINE, "-u", prefs, f"--debug-file={self.debug}"],
-                                        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.process = session.start([sys.executable, "-c", LINE_BY_LINE, "-u", prefs, f"--debug-file={self.debug}"],
+                                     "orca.log", env=env)
 
     def said(self):
         """Every utterance so far, in order: spoken texts and the keys it echoed."""
@@ -92,15 +90,13 @@ def focused(role, name):
     return node is not None and node.getState().contains(pyatspi.STATE_FOCUSED)
 
 
-home = tempfile.mkdtemp()
-orca = Orca(home)
-process = None
-try:
-    wait_for(lambda: "Screen reader on." in orca.said(), "Orca to start", timeout=60)
+with X11Session(work) as x11:
+    orca = Orca(x11, work)
+    wait_for(lambda: "Screen reader on." in orca.said(), "Orca to start", timeout=60,
+             running=[(orca.process, "Orca")])
     # No switch for accessibility: Qt turns it on because a screen reader runs.
     env = {key: value for key, value in os.environ.items() if key != "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"}
-    process = subprocess.Popen([executable], env=dict(env, LC_ALL="de_DE.UTF-8"))
-    run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^Kurswandler$")
+    x11.program([executable], dict(env, LC_ALL="de_DE.UTF-8"))
     orca.after(None, SELECTOR, "the focus starts in the selector, which is named", start=0)
 
     orca.after("alt+Down", "List with 22 items.", "Alt+Down opens the list")
@@ -136,14 +132,5 @@ try:
     orca.after("Return", "Kurswandler.", "Enter on OK closes the box, and the window is back")
     check(wait_for(lambda: focused("push button", "Berechnen") or None, "the focus back on Berechnen", timeout=5),
           "the focus is back on Berechnen")
-finally:
-    for running in (process, orca.process):
-        if running is not None and running.poll() is None:
-            running.terminate()
-            try:
-                running.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                running.kill()
-    shutil.rmtree(home, ignore_errors=True)
 
 sys.exit(report())
