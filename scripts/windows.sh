@@ -187,6 +187,28 @@ linked_qt() {
     sed 's/^Freetype$/FreeType/; s/^Harfbuzz$/HarfBuzz/; s/^Libpng$/libpng/; s/^Pcre2$/PCRE2/; s/^ZLIB$/zlib/' | paste -sd ',' | sed 's/,/, /g')
 }
 
+# The Debian source packages whose bytes are in the programs, each with its version and
+# the name its copyright file has in the zip: Qt (its source here is the source package
+# itself, fetched above), Qt's translations, and the compiler's runtime libraries. Also
+# the languages of Qt's texts compiled in (app/CMakeLists.txt takes every one there is).
+bundled_sources() {
+  local binary file source
+  debian_sources=""
+  while read -r binary file; do
+    source=$(dpkg-query -W -f='${source:Package} ${source:Version}' "$binary")
+    debian_sources+=$(printf '  %-27s %s' "${source% *} ${source#* }" "$file")$'\n'
+  done <<'EOF2'
+qt6-base-dev Qt-copyright.txt
+qt6-translations-l10n Qt-translations-copyright.txt
+mingw-w64-x86-64-dev mingw-w64-copyright.txt
+g++-mingw-w64-x86-64-posix gcc-copyright.txt
+EOF2
+  debian_sources=${debian_sources%$'\n'}
+  qt_languages=$(sed -n 's|.*alias="qtbase_\([A-Za-z_]*\)\.qm">.*/qtbase_\([A-Za-z_]*\)\.qm<.*|\1 \2|p' "$win_build/app/windows.qrc" |
+    awk '$1 == $2 { print $1; next } { print $1 " (" $2 ")" }' | paste -sd ',' | sed 's/,/, /g' |
+    fold -s -w 60 | sed 's/ *$//; 2,$s/^/                              /')
+}
+
 # A text file as every Windows editor reads it, the Notepads of Windows 10 and of Wine
 # included: UTF-8 with a byte-order mark, CRLF line ends.
 windows_text() {
@@ -218,6 +240,9 @@ Inhalt
   Qt-GPL-3.0.txt              und die GNU GPL, Version 3, auf die sie sich stützt
   Qt-copyright.txt            Urheber und Lizenzen aller Teile von Qt, auch der
                               mitgelieferten Bibliotheken
+  Qt-translations-copyright.txt
+                              Urheber und Lizenz von Qts übersetzten Texten (GNU GPL,
+                              Version 3, mit der Qt-Ausnahme 1.0)
   mingw-w64-copyright.txt     Urheber und Lizenzen der Laufzeit von MinGW-w64, darunter
                               winpthreads (MIT)
   gcc-copyright.txt           Urheber und Lizenzen von libstdc++ und libgcc (GNU GPL 3 mit
@@ -227,9 +252,13 @@ kurswandler.exe enthält Qt $qt_version, statisch gebunden:
   Module                      $qt_modules
   Plugins                     $qt_plugins
   Bibliotheken aus Qt         $qt_bundled
-  Qts Texte (einkompiliert)   de, nl, fr, es, it, fi, pt_BR
+  Qts Texte (einkompiliert)   $qt_languages
 dazu die Laufzeitbibliotheken des Compilers: libstdc++, libgcc, winpthreads und die
 Laufzeit von MinGW-w64. Das Programm liest keine Datei außerhalb seines Ordners.
+
+Die Programme enthalten Teile dieser Quellpakete von Debian 12 (Version, Urheber und
+Lizenzen):
+$debian_sources
 
 Qts Quelltext ist Debians Quellpaket qt6-base $qt_source_version mit Debians Patches und
 denen im Ordner scripts/windows-qt/ des Quelltexts von Kurswandler:
@@ -262,9 +291,12 @@ Qt-copyright.txt):
   modules                     $qt_modules
   plugins                     $qt_plugins
   libraries from Qt           $qt_bundled
-  Qt's texts (compiled in)    de, nl, fr, es, it, fi, pt_BR
+  Qt's texts (compiled in)    $qt_languages (GPL 3 with the Qt exception 1.0,
+                              Qt-translations-copyright.txt)
 It also holds the compiler's runtime: libstdc++ and libgcc (GPL 3 with the GCC Runtime Library Exception,
 gcc-copyright.txt), winpthreads (MIT) and the MinGW-w64 runtime (mingw-w64-copyright.txt).
+The programs hold parts of these source packages of Debian 12 (version, copyright file):
+$debian_sources
 Kurswandler itself is under the MIT licence (LICENSE.txt); its complete source, revision
 $commit, is $source_name.
 
@@ -299,10 +331,12 @@ make_zip() {
   windows_text "$licences/LGPL-3.0-only.txt" "$dir/Qt-LGPL-3.0.txt"
   windows_text "$licences/GPL-3.0-only.txt" "$dir/Qt-GPL-3.0.txt"
   windows_text "$licences/copyright" "$dir/Qt-copyright.txt"
+  windows_text /usr/share/doc/qt6-translations-l10n/copyright "$dir/Qt-translations-copyright.txt"
   windows_text /usr/share/doc/mingw-w64-x86-64-dev/copyright "$dir/mingw-w64-copyright.txt"
   windows_text /usr/share/doc/g++-mingw-w64-x86-64-posix/copyright "$dir/gcc-copyright.txt"
   git archive --format=tar.gz --prefix="kurswandler-$version/" -o "$dir/$source_name" "$commit"
   linked_qt
+  bundled_sources
   notice "$commit" > "$win_build/HINWEIS.txt"
   windows_text "$win_build/HINWEIS.txt" "$dir/HINWEIS.txt"
   (cd "$win_build" && cmake -E tar cf "$name.zip" --format=zip "$name")
