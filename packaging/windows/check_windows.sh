@@ -106,8 +106,12 @@ check_zip() {
   # The commit the source in the zip is, as git archive wrote it into the tarball.
   zip_commit=$(gzip -dc "$win_build/$name/$source_name" | git get-tar-commit-id)
   git ls-tree -r --name-only "$zip_commit" > "$work/tracked"
+  # The Debian source packages whose bytes the programs hold: Qt, its translations, the
+  # compiler's runtime.
+  dpkg-query -W -f='${source:Package} ${source:Version}\n' qt6-base-dev qt6-translations-l10n \
+    mingw-w64-x86-64-dev g++-mingw-w64-x86-64-posix > "$work/sources"
   PYTHONDONTWRITEBYTECODE=1 python3 app/tests/check_windows_zip.py "$win_build/$name.zip" "$source_name" \
-    "$(git log -1 --format=%ct "$zip_commit")" "$work/tracked"
+    "$(git log -1 --format=%ct "$zip_commit")" "$work/tracked" "$work/sources"
   git archive --format=tar.gz --prefix="kurswandler-$version/" -o "$work/again.tar.gz" "$zip_commit"
   cmp -s "$work/again.tar.gz" "$win_build/$name/$source_name" ||
     { echo "FAIL: git archive made a different tarball of the same commit"; return 1; }
