@@ -103,8 +103,10 @@ check_no_build_paths "$exe"
 # alone, the same tarball every time, and a source that builds the same program again
 # from an empty folder (with the cached Qt; a fresh Qt build is what the script itself does).
 check_zip() {
-  # The commit the source in the zip is, as git archive wrote it into the tarball.
-  zip_commit=$(gzip -dc "$win_build/$name/$source_name" | git get-tar-commit-id)
+  # The commit the source in the zip is, as git archive wrote it into the tarball (read
+  # from its first block, after which gzip may find the pipe closed).
+  zip_commit=$( (gzip -dc "$win_build/$name/$source_name" || true) | git get-tar-commit-id)
+  [ -n "$zip_commit" ] || { echo "FAIL: the source in the zip names no commit"; return 1; }
   git ls-tree -r --name-only "$zip_commit" > "$work/tracked"
   # The Debian source packages whose bytes the programs hold: Qt, its translations, the
   # compiler's runtime.
