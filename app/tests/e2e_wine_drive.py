@@ -8,6 +8,7 @@ import sys
 import time
 
 import e2e_checks
+import e2e_contrast
 import e2e_keys
 from e2e_checks import check, report, run
 
@@ -342,6 +343,126 @@ if qt_prefix:
     for planted in [qt_prefix, qt_prefix + ".partial"]:
         write_catalogue(os.path.join(drive_c, planted.lstrip("/"), "translations", "qtbase_de.qm"), "QLineEdit", MARKERS)
 
+# Windows' high-contrast schemes as they set the system colours (HKCU\Control Panel\Colors,
+# red green blue): those of Windows 10's "High Contrast Black" and "High Contrast White".
+HIGH_CONTRAST = {
+    "black": {"Window": "0 0 0", "WindowText": "255 255 255", "ButtonFace": "0 0 0", "ButtonText": "255 255 255",
+              "Hilight": "26 235 255", "HilightText": "0 0 0", "GrayText": "63 242 63", "HotTrackingColor": "255 255 0",
+              "Menu": "0 0 0", "MenuText": "255 255 255", "MenuBar": "0 0 0", "MenuHilight": "26 235 255",
+              "InfoWindow": "0 0 0", "InfoText": "255 255 255", "Background": "0 0 0", "AppWorkspace": "0 0 0",
+              "ButtonShadow": "128 128 128", "ButtonHilight": "255 255 255", "ButtonLight": "255 255 255",
+              "ButtonDkShadow": "255 255 255", "ButtonAlternateFace": "0 0 0", "WindowFrame": "255 255 255",
+              "Scrollbar": "0 0 0", "ActiveTitle": "0 0 0", "GradientActiveTitle": "0 0 0", "TitleText": "255 255 255",
+              "InactiveTitle": "0 0 0", "GradientInactiveTitle": "0 0 0", "InactiveTitleText": "63 242 63",
+              "ActiveBorder": "0 0 0", "InactiveBorder": "0 0 0"},
+    "white": {"Window": "255 255 255", "WindowText": "0 0 0", "ButtonFace": "255 255 255", "ButtonText": "0 0 0",
+              "Hilight": "55 0 110", "HilightText": "255 255 255", "GrayText": "96 0 0", "HotTrackingColor": "0 0 159",
+              "Menu": "255 255 255", "MenuText": "0 0 0", "MenuBar": "255 255 255", "MenuHilight": "55 0 110",
+              "InfoWindow": "255 255 255", "InfoText": "0 0 0", "Background": "255 255 255",
+              "AppWorkspace": "255 255 255", "ButtonShadow": "128 128 128", "ButtonHilight": "0 0 0",
+              "ButtonLight": "0 0 0", "ButtonDkShadow": "0 0 0", "ButtonAlternateFace": "255 255 255",
+              "WindowFrame": "0 0 0", "Scrollbar": "255 255 255", "ActiveTitle": "255 255 255",
+              "GradientActiveTitle": "255 255 255", "TitleText": "0 0 0", "InactiveTitle": "255 255 255",
+              "GradientInactiveTitle": "255 255 255", "InactiveTitleText": "96 0 0", "ActiveBorder": "255 255 255",
+              "InactiveBorder": "255 255 255"},
+}
+COLOURS_KEY = "HKCU\\Control Panel\\Colors"
+
+
+def set_colours(colours):
+    """Writes system colours, and gives those they replace; a program started afterwards
+    draws with them."""
+    listing = run("wine", "reg", "query", COLOURS_KEY)
+    before = {fields[0]: " ".join(fields[2:]) for fields in (line.split() for line in listing.splitlines())
+              if len(fields) >= 3 and fields[1] == "REG_SZ"}
+    for name, value in colours.items():
+        run("wine", "reg", "add", COLOURS_KEY, "/v", name, "/t", "REG_SZ", "/d", value, "/f")
+    return {name: before[name] for name in colours if name in before}
+
+
+def word_boxes(picture, rect):
+    """The words tesseract reads in an area of a screenshot, with their boxes in screen
+    coordinates; light print on a dark ground is turned dark on light first."""
+    x, y, width, height = rect
+    ground = e2e_contrast.text_colours(e2e_contrast.patch(picture, *rect))[0]
+    image = os.path.join(work, "words.png")
+    run("convert", picture, "-crop", f"{width}x{height}+{x}+{y}", "+repage", "-colorspace", "Gray",
+        *(["-negate"] if e2e_contrast.luminance(ground) < 0.4 else []),
+        "-filter", "Lanczos", "-resize", "300%", "-bordercolor", "white", "-border", "20", image)
+    found = []
+    for row in run("tesseract", image, "stdout", "--psm", "11", "tsv").splitlines()[1:]:
+        fields = row.split("\t")
+        if len(fields) == 12 and fields[11].strip():
+            left, top, w, h = (int(value) for value in fields[6:10])
+            found.append((fields[11].strip(), (x + (left - 20) // 3, y + (top - 20) // 3, -(-w // 3), -(-h // 3))))
+    return found
+
+
+def contrast_in(picture, boxes, margin):
+    """The contrast of the print in the boxes (with a margin of ground around them) to its
+    ground, and the two colours."""
+    if not boxes:
+        return 1.0, None, None
+    left, top = min(b[0] for b in boxes) - margin, min(b[1] for b in boxes) - margin
+    right, bottom = max(b[0] + b[2] for b in boxes) + margin, max(b[1] + b[3] for b in boxes) + margin
+    ground, text, ratio = e2e_contrast.text_colours(e2e_contrast.patch(picture, left, top, right - left, bottom - top))
+    return ratio, e2e_contrast.hex_colour(text), e2e_contrast.hex_colour(ground)
+
+
+def high_contrast_run(scheme):
+    """The program under one of Windows' high-contrast schemes: the window's text, the
+    opened list and the error box (its message and its OK button) readable, at least 4.5:1."""
+    replaced = set_colours(HIGH_CONTRAST[scheme])
+    window = start(["wine", executable], environment, "wine-contrast.log", f"the window under high contrast {scheme}", 120,
+                   cwd=folder)
+    origin = geometry(window)
+    time.sleep(2)  # drawn
+    picture = os.path.join(work, f"contrast-{scheme}.png")
+    run("import", "-window", "root", picture)
+    ratio, text, ground = contrast_in(picture, [client(LABEL1, origin)], 0)
+    check(ratio >= 4.5, f"high contrast {scheme}: the window's instruction is readable ({text} on {ground}: {ratio:.1f}:1)")
+    x, y, width, height = client(COMBO, origin)
+    click(x + 40, y + height // 2)
+    run("xdotool", "key", "alt+Down")
+    time.sleep(1.5)
+    run("import", "-window", "root", picture)
+    listed = [box for word, box in word_boxes(picture, (x, y + height, width, 120)) if word.startswith("Umrechnung")]
+    ratio, text, ground = contrast_in(picture, listed, 1)
+    check(len(listed) >= 3 and ratio >= 4.5, f"high contrast {scheme}: the opened list is readable "
+                                             f"({len(listed)} entries read; {text} on {ground}: {ratio:.1f}:1)")
+    run("xdotool", "key", "Down", "Return")
+    click_middle(EDIT, origin)
+    run("xdotool", "type", "--delay", "30", "abc")
+    click_middle(BUTTON, origin)
+    box = wait_for(lambda: next((w for w in windows() if w != window), None), f"the error box under high contrast {scheme}")
+    frame = geometry(box)
+    rect = (frame["x"], frame["y"], frame["width"], frame["height"])
+    time.sleep(1.5)  # drawn
+    run("import", "-window", "root", picture)
+    if screenshot:
+        run("convert", picture, "-crop", f"{rect[2]}x{rect[3]}+{rect[0]}+{rect[1]}", "+repage",
+            screenshot[: -len(".png")] + f"-box-high-contrast-{scheme}.png")
+    words_found = word_boxes(picture, rect)
+    message = [box for word, box in words_found if word in ("ist", "kein", "gueltiger", "Betrag.")]
+    # The button's caption is the print in the box's lower half (tesseract reads its "OK"
+    # as "OK", "OR" or "O}", depending on the font).
+    button = [box for word, box in words_found if box[1] > rect[1] + rect[3] // 2]
+    for what, boxes, margin in [("message", message, 1), ("OK button", button, 2)]:
+        ratio, text, ground = contrast_in(picture, boxes, margin)
+        print(f"high contrast {scheme}: the box's {what}: {text} on {ground}, {ratio:.1f}:1", flush=True)
+        check(boxes and ratio >= 4.5, f"high contrast {scheme}: the error box's {what} is readable, at least 4.5:1 "
+                                      f"({len(boxes)} words read; {text} on {ground}: {ratio:.1f}:1)")
+    run("xdotool", "key", "Return")
+    wait_for(lambda: windows() == [window] or None, "the error box to close")
+    click_middle(LABEL1, origin)
+    run("xdotool", "key", "alt+F4")
+    try:
+        process.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        save_screen(f"contrast-{scheme}-not-closed")
+    set_colours(replaced)
+
+
 # German number settings for the program alone, from the locale e2e_wine.sh generated.
 environment = dict(os.environ, LOCPATH=os.path.join(work, "locale"), LANG="de_DE.UTF-8", LC_ALL="de_DE.UTF-8")
 # Started from a folder on drive C:, as a Windows user starts an unpacked zip, so that a
@@ -483,6 +604,11 @@ try:
         process.wait(timeout=60)
     except subprocess.TimeoutExpired:
         save_screen("english-not-closed")
+    # Windows' high-contrast schemes, for the program from the zip (the installer's run
+    # starts the same program).
+    if os.environ.get("KURSWANDLER_HIGH_CONTRAST"):
+        for scheme in HIGH_CONTRAST:
+            high_contrast_run(scheme)
 finally:
     if process and process.poll() is None:
         process.kill()

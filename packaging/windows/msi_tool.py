@@ -7,8 +7,8 @@ from chance.
         the product code of a build of VERSION from FOLDER's files at EPOCH
   msi_tool.py finish MSI FOLDER
         adds what wixl 0.101 cannot write: the version and language of every program in
-        FOLDER, the program's folder at the end of the user's PATH, and the upgrade of an
-        installed package of the same version
+        FOLDER, the program's folder at the end of the user's PATH, the upgrade of an
+        installed package of the same version, and the repair by installing again
   msi_tool.py stamp MSI WXS EPOCH FROM TO
         sets the creation and save times, which wixl took from the clock somewhere in the
         seconds FROM..TO, to EPOCH; the template's language to German; and the package
@@ -191,9 +191,14 @@ def finish(msi, folder):
             sql("INSERT INTO `Upgrade` (`UpgradeCode`, `VersionMin`, `VersionMax`, `Attributes`, `ActionProperty`) "
                 f"VALUES ('{row['UpgradeCode']}', '{row['VersionMin']}', '{row['VersionMax']}', "
                 f"{int(row['Attributes']) | 512}, 'WIX_UPGRADE_DETECTED')")
-    # wixl marks a property-setting action as running without impersonation, which only
-    # actions in the script know; a plain type 51 sets a property.
-    sql("UPDATE `CustomAction` SET `Type` = 51 WHERE `Action` = 'RepairWhenInstalledAgain'")
+    # The same package installed once more repairs: every file that is missing comes back
+    # (REINSTALL=ALL with the default mode "omus"). A property set by an action of type 51
+    # before the costing; wixl's own sequencing of such an action orders its strings by
+    # chance, which would make two builds of the same package differ.
+    sql("INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) "
+        "VALUES ('RepairWhenInstalledAgain', 51, 'REINSTALL', 'ALL')")
+    sql("INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) "
+        "VALUES ('RepairWhenInstalledAgain', 'Installed AND NOT REMOVE AND NOT REINSTALL', 790)")
 
 
 # Properties of the summary information as the property set stores them: a type tag
