@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 
 #include <kurswandler/ConversionTable.h>
+#include <kurswandler/StatutoryConversion.h>
 
 namespace kurswandler::cli {
 namespace {
@@ -33,13 +34,16 @@ UsageError Naming(std::string_view before, std::string_view text, std::string_vi
   return {message};
 }
 
+UsageError UnknownCurrency(std::string_view code) {
+  return Naming("Unbekannte Waehrung ", code,
+                " (bekannt sind EUR, DEM, BEF, LUF, FRF, ESP, IEP, ITL, NLG, ATS, PTE, FIM, GRD).");
+}
+
 // The pair picks the row: the code beside EUR names the currency, EUR's place the direction.
 Request PickRow(std::string_view from, std::string_view to, Conversion conversion) {
   for (const std::string_view code : {from, to}) {
-    if (!EqualsIgnoringCase(code, Euro) && FindRow(code, Direction::ToEuro) == nullptr) {
-      return Naming("Unbekannte Waehrung ", code,
-                    " (bekannt sind EUR, DEM, BEF, LUF, FRF, ESP, IEP, ITL, NLG, ATS, PTE, FIM, GRD).");
-    }
+    if (!EqualsIgnoringCase(code, Euro) && FindRow(code, Direction::ToEuro) == nullptr)
+      return UnknownCurrency(code);
   }
   const bool fromEuro = EqualsIgnoringCase(from, Euro);
   const bool toEuro = EqualsIgnoringCase(to, Euro);
@@ -49,6 +53,70 @@ Request PickRow(std::string_view from, std::string_view to, Conversion conversio
   }
   conversion.row = fromEuro ? FindRow(to, Direction::FromEuro) : FindRow(from, Direction::ToEuro);
   return conversion;
+}
+
+// Any two of the 13 codes; the euro amount between them can be rounded only where there is
+// one, between two national currencies.
+Request PickStatutoryPair(std::string_view from, std::string_view to, Conversion conversion) {
+  for (const std::string_view code : {from, to}) {
+    if (!StatutoryDecimals(code)) return UnknownCurrency(code);
+  }
+  if (conversion.intermediateDecimals && (EqualsIgnoringCase(from, Euro) || EqualsIgnoringCase(to, Euro)))
+    return UsageError{
+        "Die Option --zwischenstellen gilt nur zwischen zwei nationalen Waehrungen, nicht mit EUR."};
+  conversion.fromCode = from;
+  conversion.toCode = to;
+  return conversion;
+}
+
+// N of --zwischenstellen=N: a whole number the statute allows (at least 3) and that the
+// library takes (at most 100).
+std::optional<int> ReadIntermediateDecimals(std::string_view text) {
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < SmallestIntermediateDecimals || value > LargestIntermediateDecimals) return std::nullopt;
+  return value;
+}
+
+// The value of an option given as --name=VALUE or as --name VALUE; nothing when it is missing.
+std::optional<std::string_view> OptionValue(std::string_view name, int argc, const char* const* argv,
+                                            int& i) {
+  const std::string_view argument = argv[i];
+  if (argument.size() > name.size()) return argument.substr(name.size() + 1);
+  if (i + 1 == argc) return std::nullopt;
+  return argv[++i];
+}
+
+bool IsOptionNamed(std::string_view argument, std::string_view name) {
+  return argument == name ||
+         (argument.starts_with(name) && argument.size() > name.size() && argument[name.size()] == '=');
+}
+
+std::optional<UsageError> ReadStatutoryOption(int argc, const char* const* argv, int& i,
+                                              Conversion& conversion) {
+  const std::string_view argument = argv[i];
+  if (argument == "--amtlich") {
+    conversion.statutory = true;
+  } else if (argument == "--unterstellen") {
+    conversion.subunitDecimals = true;
+  } else {
+    const std::optional<std::string_view> value = OptionValue("--zwischenstellen", argc, argv, i);
+    if (!value) return UsageError{"Der Option --zwischenstellen fehlt die Zahl der Nachkommastellen."};
+    conversion.intermediateDecimals = ReadIntermediateDecimals(*value);
+    if (!conversion.intermediateDecimals)
+      return Naming("Die Option --zwischenstellen erwartet eine ganze Zahl von 3 bis 100, nicht ", *value,
+                    ".");
+  }
+  return std::nullopt;
+}
+
+bool IsStatutoryOption(std::string_view argument) {
+  return argument == "--amtlich" || argument == "--unterstellen" ||
+         IsOptionNamed(argument, "--zwischenstellen");
 }
 
 }  // namespace
@@ -70,6 +138,8 @@ Request ParseCommandLine(int argc, const char* const* argv) {
       return ShowHelp{};
     } else if (argument == "--version") {
       return ShowVersion{};
+    } else if (IsStatutoryOption(argument)) {
+      if (std::optional<UsageError> error = ReadStatutoryOption(argc, argv, i, conversion)) return *error;
     } else if (argument == "--unit") {
       conversion.withUnit = true;
     } else if (argument == separatorOption || argument.starts_with("--separator=")) {
@@ -87,6 +157,10 @@ Request ParseCommandLine(int argc, const char* const* argv) {
   }
   if (positional.size() < 2) return UsageError{"Zwei Waehrungen erwartet: VON und NACH, etwa DEM EUR."};
   conversion.amounts.assign(positional.begin() + 2, positional.end());
+  if (conversion.statutory) return PickStatutoryPair(positional[0], positional[1], std::move(conversion));
+  if (conversion.intermediateDecimals)
+    return UsageError{"Die Option --zwischenstellen gilt nur mit --amtlich."};
+  if (conversion.subunitDecimals) return UsageError{"Die Option --unterstellen gilt nur mit --amtlich."};
   return PickRow(positional[0], positional[1], std::move(conversion));
 }
 

@@ -18,7 +18,14 @@ struct ShowHelp {};
 struct ShowVersion {};
 
 struct Conversion {
+  // The window's arithmetic: the row the pair picks. Null with --amtlich.
   const ConversionRow* row = nullptr;
+  // --amtlich: the statutory conversion between any two of the 13 codes, as typed.
+  bool statutory = false;
+  std::string_view fromCode;
+  std::string_view toCode;
+  std::optional<int> intermediateDecimals;  // --zwischenstellen=N
+  bool subunitDecimals = false;             // --unterstellen
   bool withUnit = false;
   // Nothing when no --separator was given: the locale's separator holds then. Not yet
   // checked, as the locale's is not either.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <kurswandler/AmountConversion.h>
+#include <kurswandler/StatutoryConversion.h>
 #include <kurswandler/Version.h>
 
 #include "CommandLine.h"
@@ -44,20 +45,37 @@ int ReportUsageError(std::string_view message) {
   return ExitUsage;
 }
 
+// The unit text of a statutory result: the window's name of the target currency.
+std::string_view StatutoryUnitText(std::string_view code) {
+  const ConversionRow* row = FindRow(code, Direction::FromEuro);
+  return row != nullptr ? row->unitText : FindRow(0)->unitText;
+}
+
 class Converter {
  public:
   Converter(const Conversion& conversion, std::string_view separator, Output& output)
-      : row_(*conversion.row), withUnit_(conversion.withUnit), separator_(separator), output_(output) {}
+      : conversion_(conversion),
+        unitText_(conversion.statutory ? StatutoryUnitText(conversion.toCode) : conversion.row->unitText),
+        separator_(separator),
+        output_(output) {
+    statutoryOptions_.intermediateDecimals = conversion.intermediateDecimals;
+    statutoryOptions_.subunitDecimals = conversion.subunitDecimals;
+  }
 
   // Writes the result's line, or an empty line and the message, which names the line of
   // standard input it came from (0 for an argument).
   bool Convert(std::string_view amount, std::uint64_t lineNumber) {
     try {
-      const ConversionResult result = ConvertAmount(row_, amount, separator_);
-      output_.Append(result.numberText);
-      if (withUnit_) {
+      if (conversion_.statutory) {
+        output_.Append(
+            ConvertStatutory(conversion_.fromCode, conversion_.toCode, amount, separator_, statutoryOptions_)
+                .numberText);
+      } else {
+        output_.Append(ConvertAmount(*conversion_.row, amount, separator_).numberText);
+      }
+      if (conversion_.withUnit) {
         output_.Append("\t");
-        output_.Append(result.unitText);
+        output_.Append(unitText_);
       }
       output_.Append("\n");
       return true;
@@ -72,8 +90,9 @@ class Converter {
   }
 
  private:
-  const ConversionRow& row_;
-  bool withUnit_;
+  const Conversion& conversion_;
+  std::string_view unitText_;
+  StatutoryOptions statutoryOptions_;
   std::string_view separator_;
   Output& output_;
 };

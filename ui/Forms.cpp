@@ -1,20 +1,17 @@
 // The application object on top of QApplication.
 #include "Forms.h"
 
-#include <QEvent>
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QToolTip>
 #include <QTranslator>
 #include <QWindow>
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
+#include "PinnedColours.h"
 #include "WindowPolicy.h"
 
 namespace kurswandler {
@@ -31,50 +28,6 @@ bool HasPlatformWindow(QWidget& widget) {
   return widget.windowHandle() != nullptr && widget.windowHandle()->handle() != nullptr;
 }
 
-// The contrast of two colours as the accessibility guidelines measure it: 1 to 21.
-double Contrast(const QColor& first, const QColor& second) {
-  auto luminance = [](const QColor& colour) {
-    auto linear = [](double channel) {
-      return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
-  };
-  const double lighter = std::max(luminance(first), luminance(second));
-  const double darker = std::min(luminance(first), luminance(second));
-  return (lighter + 0.05) / (darker + 0.05);
-}
-
-// A tooltip's text stays readable whatever the style: a Windows style takes the text's
-// colour from the visual style, whose tooltip text under Wine is a light grey on white
-// (2.4:1). Where the colour falls short of 4.5:1 against the tooltip's background, the
-// tooltip takes the system's tooltip text colour, or else black or white.
-class ReadableToolTips : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    // Sent before the tooltip is first drawn, and after the style polished its colours (a
-    // filter sees the polish event itself before the style).
-    if (event->type() == QEvent::Show && watched->inherits("QTipLabel")) {
-      auto* tip = static_cast<QWidget*>(watched);
-      QPalette palette = tip->palette();
-      const QColor background = QToolTip::palette().color(QPalette::ToolTipBase);
-      constexpr double kReadable = 4.5;
-      if (Contrast(palette.color(QPalette::ToolTipText), background) < kReadable) {
-        QColor text = QToolTip::palette().color(QPalette::ToolTipText);
-        if (Contrast(text, background) < kReadable) {
-          text = Contrast(Qt::black, background) >= Contrast(Qt::white, background) ? Qt::black : Qt::white;
-        }
-        palette.setColor(QPalette::ToolTipText, text);
-        tip->setPalette(palette);
-      }
-    }
-    return false;
-  }
-};
-
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : argc_(argc), argv_(argv) { Application = this; }
@@ -85,10 +38,15 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
+  // Asking a window for its id (as HasPlatformWindow does) makes it native, and Qt would
+  // then give every sibling of it a native window too: the error box is a child of the
+  // main window, so the window's contents became an X window of their own, named and
+  // classed like a top-level, and every tool looking for the program's windows found two.
+  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   qt_ = std::make_unique<QApplication>(argc_, argv_);
+  PinTheColours();
   // The platform's own texts (a field's context menu, a box's buttons) in the user's
   // language, as the system gives them. Where no translation is installed, they stay English.
-  qt_->installEventFilter(new ReadableToolTips(qt_.get()));
   auto* translator = new QTranslator(qt_.get());
   if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPalette>
 #include <algorithm>
 #include <limits>
 
@@ -178,21 +177,10 @@ TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
 }
 
 void TComboBox::showPopup() {
-  ListTakesTheColours();
   QComboBox::showPopup();
   // With nothing picked, Qt would make the first entry current, unhighlighted, once the list
   // takes the focus: Down would then step to the second and Enter would pick the first.
   if (currentIndex() < 0) view()->setCurrentIndex(QModelIndex());
-}
-
-// The list lives in a window of its own. A list created while the form's content was still
-// a window of its own too (as the layout builds it, before the scroll box takes it) keeps
-// the palette the desktop's theme gives lists, whatever colours the form pins later; every
-// role is set on it here, so none comes from the theme.
-void TComboBox::ListTakesTheColours() {
-  QPalette colours = palette();
-  colours.setResolveMask(~QPalette::ResolveMask{0});
-  view()->setPalette(colours);
 }
 
 bool TComboBox::eventFilter(QObject* watched, QEvent* event) {

@@ -58,9 +58,9 @@ class TEdit : public QLineEdit {
 
 // An editable drop-down whose text field is a TEdit. Typed text neither completes to an
 // entry nor selects one: only a pick from the list (mouse or arrow keys) does. Its mouse
-// cursor covers the text field too. The opened list is drawn in the control's own colours,
-// and its keys are the original platform's: opened with nothing picked, the first Down
-// highlights the first entry, and Enter on no highlighted entry closes it picking nothing.
+// cursor covers the text field too. The opened list's keys are the original platform's:
+// opened with nothing picked, the first Down highlights the first entry, and Enter on no
+// highlighted entry closes it picking nothing.
 class TComboBox : public QComboBox {
   Q_OBJECT
 
@@ -71,9 +71,6 @@ class TComboBox : public QComboBox {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void ListTakesTheColours();
 };
 
 // A push button that Enter and the keypad's Enter press while it has the focus, without

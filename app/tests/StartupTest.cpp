@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -41,6 +42,7 @@ struct Observed {
   bool boxModal = false;
   bool boxOffersCloseOnly = false;
   bool boxStaysUnmaximised = false;
+  bool controlsHaveNoWindowOfTheirOwn = false;
 };
 
 Observed observed;
@@ -66,6 +68,13 @@ void RaiseTheErrorBox(kurswandler::TKurswandler* form, const std::function<void(
     observed.boxOwnedByTheWindow = box->parentWidget() == form;
     observed.boxTransientForTheWindow = box->windowHandle()->transientParent() == form->windowHandle();
     observed.boxModal = box->isModal();
+    // The box's window is made before it opens; the window's contents must not become
+    // windows of their own on that account (tools that look for the program's windows
+    // would find each control's window as another "Kurswandler").
+    const QList<QWidget*> controls = form->findChildren<QWidget*>();
+    observed.controlsHaveNoWindowOfTheirOwn =
+        std::none_of(controls.begin(), controls.end(),
+                     [](QWidget* control) { return !control->isWindow() && control->internalWinId() != 0; });
     const Qt::WindowFlags flags = box->windowFlags();
     observed.boxOffersCloseOnly = box->windowType() == Qt::Dialog && (flags & Qt::WindowCloseButtonHint) &&
                                   !(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
@@ -171,6 +180,8 @@ int main(int argc, char** argv) {
   check(observed.boxTransientForTheWindow, "the error box's window is transient for the main window's");
   check(observed.boxModal, "the error box is modal");
   check(observed.boxOffersCloseOnly, "the error box is a dialog with close, without minimise or maximise");
+  check(observed.controlsHaveNoWindowOfTheirOwn,
+        "the window's contents get no window of their own when the box opens");
   check(observed.boxStaysUnmaximised, "a maximise from outside leaves the error box as it was");
   check(observed.iconIs32By32, "the window icon is MAINICON, 32 x 32");
   check(observed.iconColours > 1 && observed.iconColours <= 16, "the icon has at most 16 colours");

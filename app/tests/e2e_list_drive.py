@@ -1,6 +1,6 @@
 """The selector and the fields on a real X server under openbox, driven by real input and
-read back as a screen reader does: the opened list under the desktop's dark schemes
-(measured from screenshots), the list's keys, a long paste through the X clipboard, and
+read back as a screen reader does: the opened list and the error box under the desktop's
+dark schemes (measured from screenshots), the list's keys, a long paste through the X clipboard, and
 the layout under a generated right-to-left locale. Started by e2e_x11.sh; writes its
 screenshots into the folder it is given."""
 import glob
@@ -131,8 +131,39 @@ def check_dark_list(where, **environment):
             check(False, f"{where}: the list has its scroll bar beside the entries ({bar_width} px)")
         os.remove(keyed)
         run("xdotool", "key", "Escape")
+        check_dark_box(where)
     finally:
         stop(process)
+
+
+def check_dark_box(where):
+    """The error box that an unreadable amount opens, measured from a screenshot: its text
+    and its OK button, in the window's colours and not in the desktop's."""
+    click(selector_field())
+    run("xdotool", "key", "Down")  # picks the first entry and reveals the button
+    button = wait_for(lambda: (lambda b: b if showing(b) else None)(find("push button", "Berechnen")),
+                      f"{where}: the button revealed by a pick")
+    click(find("text", "Betrag"))
+    run("xdotool", "type", "abc")
+    click(button)
+    ok = wait_for(lambda: (lambda b: b if showing(b) else None)(find("push button", "OK")),
+                  f"{where}: the error box")
+    message = wait_for(lambda: next((node for node in descendants(application()) if node.getRoleName() == "label"
+                                     and "ist kein gueltiger Betrag" in text_of(node) and showing(node)), None),
+                       f"{where}: the error box's text")
+    time.sleep(0.3)  # drawn
+    picture = screenshot(f"box-{where}.png")
+    for part, node, behind in (("text", message, PINNED_BASE), ("OK button", ok, None)):
+        x, y, width, height = extents(node)
+        background, text, ratio = text_colours(patch(picture, x + 3, y + 3, width - 6, height - 6))
+        check(ratio >= 4.5, f"{where}: the error box's {part}, {hex_colour(text)} on {hex_colour(background)}, "
+                            f"{ratio:.2f} : 1, at least 4.5 : 1")
+        if behind is not None:
+            apart = max(abs(a - b) for a, b in zip(background, behind))
+            check(apart <= 8, f"{where}: the error box's {part} lies on the window's {hex_colour(behind)} "
+                              f"(it lies on {hex_colour(background)})")
+    run("xdotool", "key", "Return")
+    wait_for(lambda: not showing(ok) or None, f"{where}: the error box closed by Enter")
 
 
 def qt6ct_scheme(scheme, config):

@@ -45,6 +45,23 @@ def frame(window):
     return x, y, int(info["Width"]) + left + right, int(info["Height"]) + top + bottom
 
 
+def windows_inside(window):
+    """The X windows inside a client window, less the unmapped 1 x 1 helper that Qt keeps
+    for the window manager's user time (the one _NET_WM_USER_TIME_WINDOW names)."""
+    helper = xprop(window, "_NET_WM_USER_TIME_WINDOW")
+    helper = int(helper.split("#", 1)[1], 0) if "#" in helper else None
+    tree = run("xwininfo", "-tree", "-id", window).splitlines()
+    inside = [int(line.split()[0], 16) for line in tree if line.strip().startswith("0x")]
+    return [hex(found) for found in inside if found != helper]
+
+
+def check_one_x_window(window, what):
+    """A top-level is one X window: its controls are drawn in it and have none of their own,
+    so that whatever looks for the program's windows by name or class finds each once."""
+    inside = [(found, strings(found, "WM_NAME"), strings(found, "WM_CLASS")) for found in windows_inside(window)]
+    check(inside == [], f"{what} has no X window inside it (it has {inside})")
+
+
 def check_error_box(window, box):
     """The error box is a dialog of the window: transient for it, so that a task bar shows
     one entry for both, centred over it, and not offered maximise. Gives the actions the
@@ -54,6 +71,10 @@ def check_error_box(window, box):
           f"the error box is transient for the window ({transient.strip()})")
     actions = xprop(box, "_NET_WM_ALLOWED_ACTIONS")
     check("MAXIMIZE" not in actions, f"the error box cannot be maximised ({actions.strip()})")
+    # The box's window was made before it opened, which once made the window's contents a
+    # window of their own.
+    check_one_x_window(window, "the main window")
+    check_one_x_window(box, "the error box")
     (x, y, width, height), (bx, by, bwidth, bheight) = frame(window), frame(box)
     offset = (bx + bwidth / 2 - (x + width / 2), by + bheight / 2 - (y + height / 2))
     check(max(abs(offset[0]), abs(offset[1])) <= 3, f"the error box opens centred over the window (off by {offset})")

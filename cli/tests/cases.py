@@ -112,12 +112,17 @@ CASES = [
     ("--separator without its value", "de_DE", ["DEM", "EUR", "--separator"], None,
      usage("Der Option --separator fehlt das Dezimaltrennzeichen.")),
 ]
-# Every separator the library cannot tell from an amount's own characters.
-for separator, label in [("", "empty"), ("0", "a digit"), ("1,", "holding a digit"), ("-", "a sign"),
-                         ("+", "a plus sign"), (" ", "a blank"), ("\t", "a tab"), ("\n", "a line break"),
-                         ("\u00a0", "a no-break space")]:
-    CASES.append(("an unusable separator: " + label, "de_DE", ["--separator=" + separator, "DEM", "EUR", "1"],
-                  "1\n", usage("Das Dezimaltrennzeichen '" + separator + "' ist nicht verwendbar.")))
+# Every separator the library cannot tell from an amount's own characters, or that would
+# carry a control character or a byte that is not UTF-8 into the results, as its message
+# shows it.
+for separator, shown, label in [("", "", "empty"), ("0", "0", "a digit"), ("1,", "1,", "holding a digit"),
+                                ("-", "-", "a sign"), ("+", "+", "a plus sign"), (" ", " ", "a blank"),
+                                ("\t", "\\x09", "a tab"), ("\n", "\\x0a", "a line break"),
+                                ("\u00a0", "\u00a0", "a no-break space"), ("\x1b[8m", "\\x1b[8m", "an escape sequence"),
+                                ("\u0085", "\\u0085", "a C1 control"), (b"\xff", "\\xff", "a byte that is not UTF-8"),
+                                (b"\xc3", "\\xc3", "a lone lead byte"), (b"\xed\xa0\x80", "\\xed\\xa0\\x80", "an encoded surrogate")]:
+    CASES.append(("an unusable separator: " + label, "de_DE", [b"--separator=" + separator if isinstance(separator, bytes) else "--separator=" + separator, "DEM", "EUR", "1"],
+                  "1\n", usage("Das Dezimaltrennzeichen '" + shown + "' ist nicht verwendbar.")))
 
 
 def generate_locales(directory):

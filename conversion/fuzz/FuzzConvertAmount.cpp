@@ -88,7 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const kurswandler::Exception& e) {
     const std::string_view message = e.what();
     Require(kurswandler::IsValidUtf8(message));
-    Require(message.size() <= 200);
+    Require(kurswandler::HasNoControls(message));
+    // 40 quoted characters of at most six bytes each (\u202e), and the words around them.
+    Require(message.size() <= 320);
   }
   return 0;
 }

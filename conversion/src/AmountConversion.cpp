@@ -4,126 +4,50 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <variant>
 
 #include <kurswandler/AmountConversion.h>
 
 #include "ConversionDetail.h"
 #include "DecimalReader.h"
+#include "Messages.h"
+#include "Utf8.h"
 #include "WideInteger.h"
 
 namespace kurswandler {
 namespace {
 
-// Long enough to recognise the amount, short enough for a message box.
-constexpr std::size_t QuotedCodePoints = 40;
-
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = 0;
-  unsigned minimum = 0;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  unsigned codePoint = lead & (0x7FU >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0U) != 0x80U) return 0;
-    codePoint = (codePoint << 6) | (next & 0x3FU);
-  }
-  if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return 0;
-  return length;
-}
-
-// The amount as a message may show it: valid UTF-8 (a broken byte becomes U+FFFD), no NUL
-// that would cut what() short, and at most QuotedCodePoints characters.
-std::string QuoteAmount(std::string_view text) {
-  std::string quoted = "'";
-  std::size_t at = 0;
-  std::size_t codePoints = 0;
-  while (at < text.size() && codePoints < QuotedCodePoints) {
-    const std::size_t length = Utf8SequenceLength(text, at);
-    if (length == 0 || text[at] == '\0') {
-      quoted += "\xEF\xBF\xBD";
-      at += 1;
-    } else {
-      quoted.append(text.substr(at, length));
-      at += length;
-    }
-    ++codePoints;
-  }
-  if (at < text.size()) quoted += "...";
-  quoted += "'";
-  return quoted;
-}
-
-[[noreturn]] void ThrowUnreadable(std::string_view text) {
-  throw Exception(ErrorKind::UnreadableAmount, QuoteAmount(text) + " ist kein gueltiger Betrag.");
-}
-
-[[noreturn]] void ThrowAmountTooLarge(std::string_view text) {
-  throw Exception(ErrorKind::AmountOutOfRange,
-                  "Der Betrag " + QuoteAmount(text) + " ist zu gross fuer die Umrechnung.");
-}
-
-[[noreturn]] void ThrowResultTooLarge(std::string_view text) {
-  throw Exception(ErrorKind::AmountOutOfRange,
-                  "Das Ergebnis der Umrechnung von " + QuoteAmount(text) + " ist zu gross.");
-}
-
-[[noreturn]] void ThrowUnusableSeparator(std::string_view separator) {
-  throw Exception(ErrorKind::UnusableSeparator,
-                  "Das Dezimaltrennzeichen " + QuoteAmount(separator) + " ist nicht verwendbar.");
-}
-
-// What the bytes of a separator tell without a search: whether one is refused (a digit, a
-// sign, a blank or a line break), and whether one starts a sequence that may be (every
-// unusable sequence starts with 0xC2 or 0xE2). One table entry a byte, and the first and
-// the last byte without a loop or a branch (see StartsWithAt): this runs on every
-// conversion, separators are one or two bytes wide, and a loop whose length changes from
-// call to call mispredicts its exit.
-constexpr unsigned char RefusedByte = 1;
-constexpr unsigned char LeadByte = 2;
-
-constexpr std::array<unsigned char, 256> SeparatorByteKinds = [] {
-  std::array<unsigned char, 256> kinds{};
-  for (std::size_t b = 0; b < kinds.size(); ++b) {
+// The separators of every locale, settled inline on every conversion: one printable ASCII
+// character that is no digit and no sign, or one two-byte UTF-8 character from U+00C0 on
+// (U+066B, U+066C), where nothing is refused. Any other goes to IsUsableSeparator.
+constexpr std::array<bool, 256> PlainSeparatorBytes = [] {
+  std::array<bool, 256> plain{};
+  for (std::size_t b = 0x21; b < 0x7F; ++b) {
     const auto c = static_cast<char>(b);
-    if (IsDigit(c) || c == '+' || c == '-' || c == ' ' || (c >= '\t' && c <= '\r')) kinds[b] = RefusedByte;
-    if (b == 0xC2 || b == 0xE2) kinds[b] = LeadByte;
+    plain[b] = !IsDigit(c) && c != '+' && c != '-';
   }
-  return kinds;
+  return plain;
 }();
 
-constexpr unsigned SeparatorBytes(std::string_view separator) {
-  const auto kind = [](char c) -> unsigned { return SeparatorByteKinds[static_cast<unsigned char>(c)]; };
-  unsigned kinds = kind(separator.front()) | kind(separator.back());
-  for (std::size_t k = 1; k + 1 < separator.size(); ++k) kinds |= kind(separator[k]);
-  return kinds;
+constexpr bool IsPlainSeparator(std::string_view separator) {
+  if (separator.size() == 1) return PlainSeparatorBytes[static_cast<unsigned char>(separator[0])];
+  if (separator.size() != 2) return false;
+  const auto lead = static_cast<unsigned char>(separator[0]);
+  return lead >= 0xC3 && lead <= 0xDF && (static_cast<unsigned char>(separator[1]) & 0xC0U) == 0x80U;
 }
 
-// Before anything is read: with such a separator a text could read as another number, and
-// a result render as one ("05113" for 0,5113 without a separator). The common separators
-// are settled here, inline.
+// Before anything is read: with such a separator a text could read as another number, a
+// result render as one ("05113" for 0,5113 without a separator), or a control character
+// reach the terminal in the result.
+constexpr bool RefusesSeparatorCharacter(char32_t c) {
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == ' ' || c < 0x20 || (c >= 0x7F && c <= 0x9F) ||
+         c == 0xA0 || c == 0x202F || c == 0x2028 || c == 0x2029;
+}
+
 inline void RequireUsableSeparator(std::string_view separator) {
-  if (!separator.empty() && SeparatorBytes(separator) == 0) return;
-  if (!IsUsableSeparator(separator)) ThrowUnusableSeparator(separator);
+  if (!IsPlainSeparator(separator) && !IsUsableSeparator(separator))
+    Throw(Fault::UnusableSeparator, separator);
 }
-
-// Blanks and line breaks beyond ASCII, in UTF-8: the no-break spaces that locales group
-// digits with, NEL, and the line and paragraph separators.
-constexpr std::string_view UnusableSequences[] = {"\xC2\xA0", "\xE2\x80\xAF", "\xC2\x85", "\xE2\x80\xA8",
-                                                  "\xE2\x80\xA9"};
 
 // Values from 2^128 on have no single-precision form; the x87 would have stored infinity.
 constexpr bool FitsSingle(const Extended& value) {
@@ -257,20 +181,57 @@ void AppendNumberText(std::string& text, Currency value, std::string_view decima
   text.append(start, static_cast<std::size_t>(end - start));
 }
 
-// The count of ten-thousandths at a row, or an error for the amount.
-Currency ConvertAt(std::size_t index, std::string_view amountText, const Extended& amount) {
+// The count of ten-thousandths at a row, or the fault of a result too large.
+Fault ConvertAt(std::size_t index, const Extended& amount, Currency& value) {
   const Extended product = MultiplyToDouble(amount, ConversionFactors()[index]);
-  const std::optional<Currency> value = ToCurrency(product);
-  if (!value) ThrowResultTooLarge(amountText);
-  return *value;
+  const std::optional<Currency> count = ToCurrency(product);
+  if (!count) return Fault::ResultTooLarge;
+  value = *count;
+  return Fault::None;
+}
+
+// Errors come back as a Fault, not thrown: TryConvertAmount reports a failing amount at
+// the cost of a converted one, and the throwing functions throw once, at the top.
+Fault ReadExtended(std::string_view text, std::string_view decimalSeparator, Extended& value) {
+  const std::optional<DecimalNumber> number = ScanDecimal(text, decimalSeparator);
+  if (!number) return Fault::UnreadableAmount;
+  if (IsShort(*number)) {  // straight, not through an optional
+    value = ShortToBinary(*number, ExtendedBits);
+    return Fault::None;
+  }
+  const std::optional<Extended> read = DecimalToBinary(*number, ExtendedBits);
+  if (!read) return Fault::AmountTooLarge;
+  value = *read;
+  return Fault::None;
 }
 
 // The amount as every row starts from it: read in extended, then rounded once more to single.
-Extended ReadSingle(std::string_view amountText, std::string_view decimalSeparator) {
-  const Extended read = StrToFloat(amountText, decimalSeparator);
-  const Extended amount = RoundToBits(read, SingleBits);
-  if (!FitsSingle(amount)) ThrowAmountTooLarge(amountText);
-  return amount;
+Fault ReadSingle(std::string_view amountText, std::string_view decimalSeparator, Extended& amount) {
+  Extended read;
+  if (const Fault fault = ReadExtended(amountText, decimalSeparator, read); fault != Fault::None)
+    return fault;
+  amount = RoundToBits(read, SingleBits);
+  return FitsSingle(amount) ? Fault::None : Fault::AmountTooLarge;
+}
+
+// The whole conversion at a row of the table, the separator already checked.
+Fault ConvertAtRow(const ConversionRow& row, std::string_view amountText, std::string_view decimalSeparator,
+                   ConversionResult& result) {
+  Extended amount;
+  Currency value;
+  Fault fault = ReadSingle(amountText, decimalSeparator, amount);
+  if (fault == Fault::None) fault = ConvertAt(static_cast<std::size_t>(row.position), amount, value);
+  if (fault != Fault::None) return fault;
+  AppendNumberText(result.numberText, value, decimalSeparator);
+  result.unitText.append(row.unitText);
+  result.value = value;
+  return Fault::None;
+}
+
+const ConversionRow& TableRow(const ConversionRow& row) {
+  const ConversionRow* tableRow = FindRow(row.position);
+  if (tableRow == nullptr) throw std::invalid_argument("kurswandler::ConvertAmount: no row at this position");
+  return *tableRow;
 }
 
 }  // namespace
@@ -280,23 +241,21 @@ Exception::Exception(ErrorKind kind, const std::string& message) : std::runtime_
 Exception::~Exception() = default;
 
 bool IsUsableSeparator(std::string_view separator) noexcept {
+  if (IsPlainSeparator(separator)) return true;
   if (separator.empty()) return false;
-  const unsigned kinds = SeparatorBytes(separator);
-  if ((kinds & RefusedByte) != 0) return false;
-  if ((kinds & LeadByte) == 0) return true;
-  for (const std::string_view sequence : UnusableSequences) {
-    if (separator.find(sequence) != std::string_view::npos) return false;
+  for (std::size_t at = 0; at < separator.size();) {
+    const Utf8Sequence sequence = DecodeUtf8(separator, at);
+    if (sequence.length == 0 || RefusesSeparatorCharacter(sequence.codePoint)) return false;
+    at += sequence.length;
   }
   return true;
 }
 
 Extended StrToFloat(std::string_view text, std::string_view decimalSeparator) {
-  const std::optional<DecimalNumber> number = ScanDecimal(text, decimalSeparator);
-  if (!number) ThrowUnreadable(text);
-  if (IsShort(*number)) return ShortToBinary(*number, ExtendedBits);  // straight, not through an optional
-  const std::optional<Extended> value = DecimalToBinary(*number, ExtendedBits);
-  if (!value) ThrowAmountTooLarge(text);
-  return *value;
+  Extended value;
+  if (const Fault fault = ReadExtended(text, decimalSeparator, value); fault != Fault::None)
+    Throw(fault, text);
+  return value;
 }
 
 std::string CurrToStr(Currency value, std::string_view decimalSeparator) {
@@ -309,32 +268,44 @@ std::string CurrToStr(Currency value, std::string_view decimalSeparator) {
 std::optional<ConversionResult> ConvertAmount(int position, std::string_view amountText,
                                               std::string_view decimalSeparator) {
   RequireUsableSeparator(decimalSeparator);
-  const Extended amount = ReadSingle(amountText, decimalSeparator);
   // Built where they are returned: moving a short string copies it. Every return returns
   // this one object, or the compiler builds it apart and moves it.
   std::optional<ConversionResult> result;
   const ConversionRow* row = FindRow(position);
-  if (row == nullptr) return result;
-  const Currency value = ConvertAt(static_cast<std::size_t>(position), amountText, amount);
+  if (row == nullptr) {
+    Extended amount;
+    if (const Fault fault = ReadSingle(amountText, decimalSeparator, amount); fault != Fault::None)
+      Throw(fault, amountText);
+    return result;
+  }
   result.emplace();
-  AppendNumberText(result->numberText, value, decimalSeparator);
-  result->unitText.append(row->unitText);
-  result->value = value;
+  if (const Fault fault = ConvertAtRow(*row, amountText, decimalSeparator, *result); fault != Fault::None)
+    Throw(fault, amountText);
   return result;
 }
 
 ConversionResult ConvertAmount(const ConversionRow& row, std::string_view amountText,
                                std::string_view decimalSeparator) {
   RequireUsableSeparator(decimalSeparator);
-  const ConversionRow* tableRow = FindRow(row.position);
-  if (tableRow == nullptr) throw std::invalid_argument("kurswandler::ConvertAmount: no row at this position");
-  const Extended amount = ReadSingle(amountText, decimalSeparator);
-  const Currency value = ConvertAt(static_cast<std::size_t>(row.position), amountText, amount);
   ConversionResult result;
-  AppendNumberText(result.numberText, value, decimalSeparator);
-  result.unitText.append(tableRow->unitText);
-  result.value = value;
+  if (const Fault fault = ConvertAtRow(TableRow(row), amountText, decimalSeparator, result);
+      fault != Fault::None)
+    Throw(fault, amountText);
   return result;
+}
+
+std::variant<ConversionResult, ConversionFailure> TryConvertAmount(const ConversionRow& row,
+                                                                   std::string_view amountText,
+                                                                   std::string_view decimalSeparator) {
+  std::variant<ConversionResult, ConversionFailure> outcome;
+  if (!IsUsableSeparator(decimalSeparator)) {
+    outcome = Describe(Fault::UnusableSeparator, decimalSeparator);
+    return outcome;
+  }
+  const Fault fault =
+      ConvertAtRow(TableRow(row), amountText, decimalSeparator, std::get<ConversionResult>(outcome));
+  if (fault != Fault::None) outcome = Describe(fault, amountText);
+  return outcome;
 }
 
 }  // namespace kurswandler

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include <kurswandler/AmountConversion.h>
 
@@ -180,6 +181,8 @@ TEST(ConvertAmount, ExceptionTellsItsKind) {
   EXPECT_EQ(KindOf(16, "476347432960", ","), ErrorKind::AmountOutOfRange);  // result
 }
 
+using namespace std::string_view_literals;
+
 // Each separator that could be mistaken for part of an amount, in the reading or in the
 // written result; the fault was a plausible wrong number ("05113" for "0,5113").
 struct UnusableSeparator {
@@ -208,6 +211,18 @@ const UnusableSeparator UnusableSeparators[] = {
     {"NextLine", "\xC2\x85"},
     {"LineSeparator", "\xE2\x80\xA8"},
     {"ParagraphSeparator", "\xE2\x80\xA9"},
+    // Not UTF-8, or a control character: the result text would carry it to the terminal.
+    {"InvalidByte", "\xFF"},
+    {"LoneLeadByte", "\xC3"},
+    {"LeadByteAfterComma", ",\xC3"},
+    {"EncodedSurrogate", "\xED\xA0\x80"},
+    {"OverlongSlash", "\xC0\xAF"},
+    {"CutThreeByteSequence", "\xE2\x82"},
+    {"Nul", "\0"sv},
+    {"Escape", "\x1B"},
+    {"EscapeAfterComma", ",\x1B[8m"},
+    {"Delete", "\x7F"},
+    {"ControlSequenceIntroducer", "\xC2\x9B"},
 };
 
 void PrintTo(const UnusableSeparator& c, std::ostream* os) { *os << c.name; }
@@ -241,7 +256,9 @@ INSTANTIATE_TEST_SUITE_P(Unusable, SeparatorRefused, testing::ValuesIn(UnusableS
 
 TEST(ConvertAmount, UsableSeparatorsIncludeEveryLocalesDecimalMark) {
   // Point, comma, the Arabic decimal separator, the momayyez, and longer texts.
-  for (const std::string_view separator : {",", ".", "\xD9\xAB", "\xD9\xAC", "'", "::"}) {
+  // Beyond them: a two-byte character behind 0xC2, three and four bytes.
+  for (const std::string_view separator :
+       {",", ".", "\xD9\xAB", "\xD9\xAC", "'", "::", "\xC2\xB7", "\xE2\x80\xA4", "\xF0\x9F\x92\xB6"}) {
     EXPECT_TRUE(IsUsableSeparator(separator)) << separator;
     EXPECT_NO_THROW((void)ConvertAmount(0, "1", separator)) << separator;
   }
@@ -265,8 +282,6 @@ TEST_P(AmountSpelling, IsReadOrRejected) {
     EXPECT_EQ(StrToFloat(c.text, ","), StrToFloat(c.sameAs, ","));
   }
 }
-
-using namespace std::string_view_literals;
 
 const Spelling Spellings[] = {
     {"BlanksAround", " \t5,5 \t", "5,5"},
@@ -364,6 +379,110 @@ TEST(ConvertAmountMessage, LongOrBrokenTextsAreShortenedAndStayValidUtf8) {
   EXPECT_TRUE(IsValidUtf8(broken));
   EXPECT_EQ(broken.find('\0'), std::string::npos);
   EXPECT_NE(broken.find("x'"), std::string::npos);  // nothing after the NUL was lost
+}
+
+// Each kind of character that a terminal or a text view acts on rather than shows, in a
+// text that a message repeats, and what the message shows instead. The fault was an ESC or
+// a carriage return that reached the terminal as it was and rewrote what it showed.
+struct Quoting {
+  const char* name;
+  std::string_view text;
+  std::string_view shown;
+};
+
+void PrintTo(const Quoting& c, std::ostream* os) { *os << c.name; }
+
+const Quoting Quotings[] = {
+    {"TitleAndColour", "\x1b]0;PWNED\x07\x1b[31mrot", "\\x1b]0;PWNED\\x07\\x1b[31mrot"},
+    {"CarriageReturnOverwritesTheLine", "x\rZeile 2: 51,1292\x1b[8m", "x\\x0dZeile 2: 51,1292\\x1b[8m"},
+    {"BackspaceTabLineFeed", "1\b\t2\n", "1\\x08\\x092\\x0a"},
+    {"Nul", "5\0x"sv, "5\\x00x"},
+    {"Delete", "5\x7f", "5\\x7f"},
+    {"NextLine", "5\xC2\x85", "5\\u0085"},
+    {"ControlSequenceIntroducer",
+     "\xC2\x9B"
+     "31m",
+     "\\u009b31m"},
+    {"RightToLeftOverride",
+     "\xE2\x80\xAE"
+     "99,99",
+     "\\u202e99,99"},
+    {"EmbeddingAndItsEnd",
+     "\xE2\x80\xAA"
+     "1\xE2\x80\xAC",
+     "\\u202a1\\u202c"},
+    {"Isolates",
+     "\xE2\x81\xA6"
+     "1\xE2\x81\xA9",
+     "\\u20661\\u2069"},
+    {"LineAndParagraphSeparators",
+     "1\xE2\x80\xA8"
+     "2\xE2\x80\xA9",
+     "1\\u20282\\u2029"},
+    {"InvalidBytes", "1\xFF\xC3", "1\\xff\\xc3"},
+    {"EncodedSurrogate", "\xED\xA0\x80", "\\xed\\xa0\\x80"},
+    {"OverlongSlash", "\xC0\xAFx", "\\xc0\\xafx"},
+    {"CutSequenceAtTheEnd", "5\xE2\x82", "5\\xe2\\x82"},
+    {"BackslashDoubledSoNoTextPassesForAnEscape", "\\x1b", "\\\\x1b"},
+    {"PrintableTextKept", "5 \xC3\xA4 \xE2\x82\xAC \xC2\xA0 \xD9\xAB \xE2\x80\x8F",
+     "5 \xC3\xA4 \xE2\x82\xAC \xC2\xA0 \xD9\xAB \xE2\x80\x8F"},
+};
+
+class MessageQuoting : public testing::TestWithParam<Quoting> {};
+
+// The same text wherever a message repeats it: the amount's, the separator's (made
+// unusable by a digit), the returned failure's, and QuoteForMessage's own.
+TEST_P(MessageQuoting, ShowsControlsEscaped) {
+  const Quoting& c = GetParam();
+  const std::string shown(c.shown);
+  EXPECT_EQ(QuoteForMessage(c.text), "'" + shown + "'");
+  EXPECT_EQ(MessageOf(0, c.text), "'" + shown + "' ist kein gueltiger Betrag.");
+  EXPECT_EQ(MessageOfSeparator(std::string(c.text) + "5"),
+            "Das Dezimaltrennzeichen '" + shown + "5' ist nicht verwendbar.");
+  const auto outcome = TryConvertAmount(*FindRow(0), c.text, ",");
+  ASSERT_TRUE(std::holds_alternative<ConversionFailure>(outcome));
+  EXPECT_EQ(std::get<ConversionFailure>(outcome).message, "'" + shown + "' ist kein gueltiger Betrag.");
+}
+
+std::string QuotingName(const testing::TestParamInfo<Quoting>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Controls, MessageQuoting, testing::ValuesIn(Quotings), QuotingName);
+
+TEST(MessageQuoting, ShortensAfterFortyCharactersEscapedOrNot) {
+  std::string escapes;
+  for (int i = 0; i < 40; ++i) escapes += "\\x1b";
+  EXPECT_EQ(QuoteForMessage(std::string(40, '\x1b')), "'" + escapes + "'");
+  EXPECT_EQ(QuoteForMessage(std::string(41, '\x1b')), "'" + escapes + "...'");
+  EXPECT_EQ(QuoteForMessage(std::string(39, '7') + "\xE2\x80\xAE" + "x"),
+            "'" + std::string(39, '7') + "\\u202e...'");
+}
+
+// What TryConvertAmount returns is what ConvertAmount gives or throws, for every kind of
+// outcome.
+TEST(TryConvertAmount, ReturnsWhatConvertAmountThrows) {
+  const std::string tooLarge = "1" + std::string(40, '0');
+  for (const ConversionRow& row : {*FindRow(0), *FindRow(16)}) {
+    for (const std::string_view amount :
+         {"99,99"sv, "-0,00002"sv, "abc"sv, ""sv, std::string_view(tooLarge), "476347432960"sv, "1\x1b"sv}) {
+      for (const std::string_view separator : {",", "\xD9\xAB", "5", "\xFF"}) {
+        const auto outcome = TryConvertAmount(row, amount, separator);
+        try {
+          const ConversionResult result = ConvertAmount(row, amount, separator);
+          ASSERT_TRUE(std::holds_alternative<ConversionResult>(outcome)) << amount;
+          EXPECT_EQ(std::get<ConversionResult>(outcome).numberText, result.numberText);
+          EXPECT_EQ(std::get<ConversionResult>(outcome).unitText, result.unitText);
+          EXPECT_EQ(std::get<ConversionResult>(outcome).value, result.value);
+        } catch (const Exception& e) {
+          ASSERT_TRUE(std::holds_alternative<ConversionFailure>(outcome)) << amount;
+          EXPECT_EQ(std::get<ConversionFailure>(outcome).kind, e.kind()) << amount;
+          EXPECT_EQ(std::get<ConversionFailure>(outcome).message, e.what());
+        }
+      }
+    }
+  }
+  ConversionRow stray = *FindRow(0);
+  stray.position = -1;
+  EXPECT_THROW((void)TryConvertAmount(stray, "abc", ","), std::invalid_argument);
 }
 
 TEST(ConvertAmountLongText, ReadsEveryDigitOfAMegabyte) {

@@ -122,7 +122,7 @@ QRect TextBand(QLineEdit* edit) {
 // The tooltip on screen, if one is.
 QWidget* VisibleToolTip() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->inherits("QTipLabel") && widget->isVisible()) return widget;
+    if (widget->windowType() == Qt::ToolTip && widget->isVisible()) return widget;
   }
   return nullptr;
 }
@@ -876,14 +876,17 @@ class Unit1Test : public QObject {
       using QProxyStyle::QProxyStyle;
       void polish(QWidget* widget) override {
         QProxyStyle::polish(widget);
-        if (!widget->inherits("QTipLabel")) return;
+        if (widget->windowType() != Qt::ToolTip) return;
         QPalette faint;
         faint.setColor(QPalette::ToolTipText, QColor(166, 166, 166));
         widget->setPalette(faint);
       }
     };
-    const QString style = QApplication::style()->name();
-    QApplication::setStyle(new FaintTooltips(QStyleFactory::create(style)));
+    // As the platform's style: the one the program's colours lie over.
+    auto* program = qobject_cast<QProxyStyle*>(QApplication::style());
+    QVERIFY(program != nullptr);
+    const QString style = program->baseStyle()->name();
+    program->setBaseStyle(new FaintTooltips(QStyleFactory::create(style)));
     BuildWindow();
     for (QLabel* image : {window_->Image1, window_->Image2}) {
       QToolTip::showText(image->mapToGlobal(image->rect().center()), image->toolTip(), image);
@@ -899,14 +902,15 @@ class Unit1Test : public QObject {
                               .arg(drawn.contrast, 0, 'f', 2)));
     }
     window_.reset();
-    QApplication::setStyle(style);
+    program->setBaseStyle(QStyleFactory::create(style));
   }
 
   void readableInADarkScheme_data() {
     QTest::addColumn<QString>("part");
     for (const char* part :
          {"Label1", "Label2", "Label3", "Edit1", "Edit1 selected", "ComboBox1", "Button1", "list entry",
-          "list entry highlighted", "list entry under the mouse", "list scroll bar", "error box"}) {
+          "list entry highlighted", "list entry under the mouse", "list scroll bar", "error box",
+          "error box button", "context menu entry", "tooltip"}) {
       QTest::newRow(part) << part;
     }
   }
@@ -954,23 +958,54 @@ class Unit1Test : public QObject {
       QVERIFY(bar->isVisible());
       picture = bar->grab(QRect(0, 0, bar->width(), bar->width())).toImage();
       window_->ComboBox1->hidePopup();
-    } else if (part == "error box") {
-      MessageBoxAnswerer answerer([&picture](QMessageBox* box) {
+    } else if (part.startsWith("error box")) {
+      MessageBoxAnswerer answerer([&picture, &part](QMessageBox* box) {
         if (!picture.isNull()) return;
+        if (part.endsWith("button")) {
+          QAbstractButton* ok = box->button(QMessageBox::Ok);
+          const QSize text = ok->fontMetrics().size(0, ok->text());
+          picture =
+              ok->grab(QRect(ok->rect().center() - QPoint(text.width(), text.height()) / 2, text)).toImage();
+          return;
+        }
         auto* message = box->findChild<QLabel*>("qt_msgbox_label");
         if (message != nullptr) picture = box->grab(message->geometry()).toImage();
       });
       RunStep("amount:abc");
       RunStep("click");
       QCOMPARE(answerer.seen.size(), 1);
+    } else if (part == "context menu entry") {
+      window_->Edit1->setFocus();
+      QMenu* menu = OpenContextMenu(window_->Edit1);
+      QVERIFY(menu != nullptr);
+      QVERIFY(QTest::qWaitForWindowExposed(menu));
+      const auto entry =
+          std::find_if(menu->actions().cbegin(), menu->actions().cend(),
+                       [](const QAction* action) { return action->isEnabled() && !action->isSeparator(); });
+      QVERIFY(entry != menu->actions().cend());
+      picture = menu->grab(menu->actionGeometry(*entry)).toImage();
+      menu->close();
+    } else if (part == "tooltip") {
+      QLabel* image = window_->Image1;
+      QToolTip::showText(image->mapToGlobal(image->rect().center()), image->toolTip(), image);
+      QWidget* tip = nullptr;
+      QTRY_VERIFY((tip = VisibleToolTip()) != nullptr);
+      picture = tip->grab(tip->rect().adjusted(3, 3, -3, -3)).toImage();
+      QToolTip::hideText();
+      QTRY_VERIFY(VisibleToolTip() == nullptr);
     }
     QVERIFY(!picture.isNull());
     const Drawn drawn = DrawnColours(picture);
-    // The list is the window's, in the window's colours, not in the desktop's (the style
-    // shades a highlight a little).
-    if (part.startsWith("list entry")) {
-      const QColor pinned =
-          window_->palette().color(part == "list entry" ? QPalette::Base : QPalette::Highlight);
+    // The list, the box and the menu are the window's, in the window's colours, not in the
+    // desktop's (the style shades a highlight a little).
+    const QHash<QString, QPalette::ColorRole> pinnedBehind = {
+        {"list entry", QPalette::Base},
+        {"list entry highlighted", QPalette::Highlight},
+        {"list entry under the mouse", QPalette::Highlight},
+        {"error box", QPalette::Window},
+        {"context menu entry", QPalette::Window}};
+    if (pinnedBehind.contains(part)) {
+      const QColor pinned = window_->palette().color(pinnedBehind.value(part));
       const int apart = std::max({std::abs(drawn.background.red() - pinned.red()),
                                   std::abs(drawn.background.green() - pinned.green()),
                                   std::abs(drawn.background.blue() - pinned.blue())});

@@ -1,0 +1,339 @@
+// The statutory conversion: the amount's exact decimal value times a ratio of integers
+// (a six-digit rate and powers of ten), rounded half away from zero once per step, on
+// integers only; an amount is never held in a binary fraction.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+
+#include <kurswandler/StatutoryConversion.h>
+
+#include "BigInteger.h"
+#include "ConversionDetail.h"
+#include "DecimalReader.h"
+#include "Messages.h"
+#include "WideInteger.h"
+
+namespace kurswandler {
+namespace {
+
+constexpr std::size_t CurrencyCount = 13;
+constexpr std::size_t Euro = 0;
+constexpr std::array<std::string_view, CurrencyCount> Codes = {
+    "EUR", "DEM", "BEF", "LUF", "FRF", "ESP", "IEP", "ITL", "NLG", "ATS", "PTE", "FIM", "GRD"};
+
+// ISO 4217's minor units of 2001, but the peseta rounded to the unit (Spain's Ley 46/1998,
+// art. 11), as the escudo and the drachma were in payments; the sub-unit on request.
+constexpr std::array<int, CurrencyCount> UnitDecimals = {2, 2, 0, 0, 2, 0, 2, 0, 2, 2, 0, 2, 0};
+constexpr std::array<int, CurrencyCount> SubunitDecimals = {2, 2, 2, 2, 2, 2, 2, 0, 2, 2, 2, 2, 2};
+
+// A rate as the integer of its six significant digits and the place of its decimal point:
+// 1.95583 is 195583 / 10^5. The euro's own is 1.
+struct Rate {
+  std::uint64_t digits = 1;
+  int decimals = 0;
+};
+
+// From the conversion table's rate texts, so that the two arithmetics share one set of rates.
+std::array<Rate, CurrencyCount> ReadRates() {
+  std::array<Rate, CurrencyCount> rates{};
+  for (std::size_t i = Euro + 1; i < CurrencyCount; ++i) {
+    const std::string_view text = FindRow(Codes[i], Direction::ToEuro)->rate;
+    Rate rate{0, 0};
+    bool afterPoint = false;
+    for (const char c : text) {
+      if (c == '.') {
+        afterPoint = true;
+        continue;
+      }
+      rate.digits = rate.digits * 10 + static_cast<std::uint64_t>(c - '0');
+      if (afterPoint) ++rate.decimals;
+    }
+    rates[i] = rate;
+  }
+  return rates;
+}
+
+const std::array<Rate, CurrencyCount>& Rates() {
+  static const std::array<Rate, CurrencyCount> rates = ReadRates();
+  return rates;
+}
+
+constexpr char ToUpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::optional<std::size_t> FindCurrency(std::string_view code) {
+  if (code.size() != 3) return std::nullopt;
+  const char upper[3] = {ToUpperAscii(code[0]), ToUpperAscii(code[1]), ToUpperAscii(code[2])};
+  for (std::size_t i = 0; i < CurrencyCount; ++i) {
+    if (std::memcmp(Codes[i].data(), upper, sizeof upper) == 0) return i;
+  }
+  return std::nullopt;
+}
+
+[[noreturn]] void ThrowUnusablePrecision(int decimals) {
+  const bool tooFew = decimals < SmallestIntermediateDecimals;
+  throw Exception(ErrorKind::UnusableIntermediatePrecision,
+                  "Der Euro-Betrag zwischen zwei Waehrungen wird auf " +
+                      std::string(tooFew ? "mindestens " : "hoechstens ") +
+                      std::to_string(tooFew ? SmallestIntermediateDecimals : LargestIntermediateDecimals) +
+                      " Nachkommastellen gerundet, nicht auf " + std::to_string(decimals) + ".");
+}
+
+constexpr auto PowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
+
+constexpr std::uint64_t PowerOfTen(int exponent) { return PowersOfTen[static_cast<std::size_t>(exponent)]; }
+
+// One conversion step: the value times numerator * 10^up / (denominator * 10^down),
+// rounded to an integer, half away from zero. Every step rounds its own exact quotient
+// once: the statute rounds the result, and the euro amount between two national
+// currencies only where the caller asks for it.
+struct Step {
+  std::uint64_t numerator = 1;
+  int up = 0;
+  std::uint64_t denominator = 1;
+  int down = 0;
+};
+
+constexpr Step MakeStep(std::uint64_t numerator, std::uint64_t denominator, int exponent) {
+  return {numerator, std::max(exponent, 0), denominator, std::max(-exponent, 0)};
+}
+
+struct Plan {
+  Step first;
+  std::optional<Step> second;  // from the rounded euro amount on
+};
+
+// National to euro divides by the rate, euro to national multiplies by it (never by an
+// inverse rate), and national to national goes through the euro.
+Plan MakePlan(std::size_t from, std::size_t to, std::optional<int> intermediate, int decimals) {
+  const Rate& source = Rates()[from];
+  const Rate& target = Rates()[to];
+  if (from == to) return {MakeStep(1, 1, decimals), std::nullopt};
+  if (from == Euro) return {MakeStep(target.digits, 1, decimals - target.decimals), std::nullopt};
+  if (to == Euro) return {MakeStep(1, source.digits, source.decimals + decimals), std::nullopt};
+  if (!intermediate) {
+    return {MakeStep(target.digits, source.digits, source.decimals + decimals - target.decimals),
+            std::nullopt};
+  }
+  return {MakeStep(1, source.digits, source.decimals + *intermediate),
+          MakeStep(target.digits, 1, decimals - target.decimals - *intermediate)};
+}
+
+// Rounding half away from zero is floor(x + 1/2) on the magnitude, and for x = a / b with
+// integers that is floor((floor(2a / b) + 1) / 2): what lies below an integer of 2a / b
+// cannot carry the sum past the next even integer. floor(2a / b) in turn is the floor of
+// floor(2a) divided by b, so the fraction of 2a needs no more than its integer part.
+constexpr std::uint64_t HalveRounded(std::uint64_t doubled) { return (doubled >> 1) + (doubled & 1U); }
+
+// Up to 12 intermediate decimals every factor and divisor below stays within 64 bits and
+// every dividend within 128: 2 * 10^(6 + 12) and 2 * 10^6 * 10^8 factors, 19-digit amounts.
+constexpr int ShortIntermediateDecimals = 12;
+
+// A step on the amount digits * 10^-fractionDigits, with fewer than 10^19 digits: one
+// 64-by-64-bit product and one division, two where the divisor passes 64 bits. Nothing
+// when the result does not fit 64 bits.
+std::optional<std::uint64_t> ShortStep(std::uint64_t digits, int fractionDigits, const Step& step) {
+  const int shift = step.up - fractionDigits;
+  const std::uint64_t factor = 2 * step.numerator * (shift >= 0 ? PowerOfTen(shift) : 1);
+  int down = step.down + (shift < 0 ? -shift : 0);
+  Uint128 dividend = MultiplyFull(digits, factor);
+  if (down >= static_cast<int>(PowersOfTen.size()) || step.denominator > UINT64_MAX / PowerOfTen(down)) {
+    const int first = std::min(down, static_cast<int>(PowersOfTen.size()) - 1);
+    dividend = DivideWide(dividend, PowerOfTen(first)).quotient;
+    down -= first;
+  }
+  const std::uint64_t divisor = step.denominator * PowerOfTen(down);
+  if (!(dividend.high < divisor)) return std::nullopt;
+  return HalveRounded(DivideNarrow(dividend, divisor).quotient);
+}
+
+// The exact path, for any number of digits: the integer digits (at most MaxWholeDigits
+// of them once leading zeros are gone) and the fraction digits, in a big integer that
+// holds the largest value it meets (22 + 6 + 100 digits, times 2 * 10^6).
+constexpr std::size_t MaxWholeDigits = 22;
+
+void AppendDigits(BigInteger& value, std::string_view digits) {
+  while (!digits.empty()) {
+    const std::size_t count = std::min<std::size_t>(digits.size(), 19);
+    std::uint64_t chunk = 0;
+    for (std::size_t i = 0; i < count; ++i) chunk = chunk * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+    value.MultiplyAdd(PowersOfTen[count], chunk);
+    digits.remove_prefix(count);
+  }
+}
+
+void AppendZeros(BigInteger& value, int count) {
+  for (; count >= 19; count -= 19) value.MultiplyAdd(PowerOfTen(19), 0);
+  if (count > 0) value.MultiplyAdd(PowerOfTen(count), 0);
+}
+
+// floor(factor * 0.d1d2...dn), from the last digit to the first, as a product is written
+// by hand: the carry out of the first digit is the integer part. Every digit can matter
+// (a long tail may end exactly on a half), so none is dropped; the carry stays below the
+// factor.
+std::uint64_t FloorTimesFraction(std::string_view digits, std::uint64_t factor) {
+  std::uint64_t carry = 0;
+  for (std::size_t i = digits.size(); i > 0; --i)
+    carry = (static_cast<std::uint64_t>(digits[i - 1] - '0') * factor + carry) / 10;
+  return carry;
+}
+
+// floor((floor(value / (denominator * 10^down)) + 1) / 2), by divisors below 2^32:
+// floor(floor(x / a) / b) is floor(x / ab).
+void DivideAndHalve(BigInteger& value, const Step& step) {
+  if (step.denominator != 1) value.DivideSmall(static_cast<std::uint32_t>(step.denominator));
+  int down = step.down;
+  for (; down >= 9; down -= 9) value.DivideSmall(1'000'000'000U);
+  if (down > 0) value.DivideSmall(static_cast<std::uint32_t>(PowerOfTen(down)));
+  value.MultiplyAdd(1, 1);
+  value.DivideSmall(2);
+}
+
+struct ExactDecimal {
+  std::string_view whole;     // integer digits, without leading zeros
+  std::string_view fraction;  // all fraction digits
+};
+
+// The first `up` fraction digits join the integer digits (zeros where there are fewer);
+// of the rest only floor(2 * numerator * rest) counts.
+BigInteger ExactStep(const ExactDecimal& amount, const Step& step) {
+  BigInteger value;
+  AppendDigits(value, amount.whole);
+  const std::size_t taken = std::min(amount.fraction.size(), static_cast<std::size_t>(step.up));
+  AppendDigits(value, amount.fraction.substr(0, taken));
+  AppendZeros(value, step.up - static_cast<int>(taken));
+  const std::uint64_t factor = 2 * step.numerator;
+  value.MultiplyAdd(factor, FloorTimesFraction(amount.fraction.substr(taken), factor));
+  DivideAndHalve(value, step);
+  return value;
+}
+
+// The second step starts from an integer: the rounded euro amount.
+void ExactStep(BigInteger& value, const Step& step) {
+  AppendZeros(value, step.up);
+  value.MultiplyAdd(2 * step.numerator, 0);
+  DivideAndHalve(value, step);
+}
+
+std::optional<std::uint64_t> ToUint64(const BigInteger& value) {
+  if (value.BitLength() > 64) return std::nullopt;
+  return value.Low128().low;
+}
+
+// The magnitude of the result, or nothing when it passes 64 bits.
+std::optional<std::uint64_t> ConvertExact(const DecimalNumber& number, const Plan& plan) {
+  ExactDecimal amount{
+      number.digitsText.substr(0, static_cast<std::size_t>(number.integerDigits)),
+      number.digitsText.substr(number.digitsText.size() - static_cast<std::size_t>(number.fractionDigits))};
+  amount.whole.remove_prefix(SkipZeros(amount.whole));
+  // From 10^22 on no result fits: the smallest factor, lire to Irish pence, is above 0.04.
+  if (amount.whole.size() > MaxWholeDigits) return std::nullopt;
+  BigInteger value = ExactStep(amount, plan.first);
+  if (plan.second) ExactStep(value, *plan.second);
+  return ToUint64(value);
+}
+
+std::optional<std::uint64_t> ConvertShort(const DecimalNumber& number, const Plan& plan) {
+  const std::optional<std::uint64_t> first =
+      ShortStep(number.value, static_cast<int>(number.fractionDigits), plan.first);
+  if (!first || !plan.second) return first;
+  return ShortStep(*first, 0, *plan.second);
+}
+
+// Written backwards, ending at `end`: exactly `decimals` fraction digits after the
+// separator, the integer digits (at least one), the sign. Returns where the text starts.
+char* RenderMinorUnits(MinorUnits value, std::string_view separator, char* end) {
+  const bool negative = value.count < 0;
+  std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(value.count) : static_cast<std::uint64_t>(value.count);
+  char* out = end;
+  if (value.decimals > 0) {
+    for (int i = 0; i < value.decimals; ++i, magnitude /= 10)
+      *--out = static_cast<char>('0' + magnitude % 10);
+    out -= separator.size();
+    std::memcpy(out, separator.data(), separator.size());
+  }
+  do {
+    *--out = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) *--out = '-';
+  return out;
+}
+
+// A sign, 19 digits, a leading zero and 18 decimals at the most.
+constexpr std::size_t MaxDigitsLength = 39;
+
+std::string MinorUnitsText(MinorUnits value, std::string_view separator) {
+  char buffer[MaxDigitsLength + 25];
+  if (separator.size() > sizeof buffer - MaxDigitsLength) {  // no locale has one this long
+    std::string text(MaxDigitsLength + separator.size(), '\0');
+    char* const end = text.data() + text.size();
+    text.erase(0, static_cast<std::size_t>(RenderMinorUnits(value, separator, end) - text.data()));
+    return text;
+  }
+  char* const end = buffer + sizeof buffer;
+  const char* start = RenderMinorUnits(value, separator, end);
+  return {start, static_cast<std::size_t>(end - start)};
+}
+
+// The count with its sign, or nothing outside the signed 64-bit range.
+std::optional<std::int64_t> SignedCount(bool negative, std::uint64_t magnitude) {
+  const std::uint64_t limit = (std::uint64_t{1} << 63) - (negative ? 0U : 1U);
+  if (magnitude > limit) return std::nullopt;
+  // Unsigned to signed wraps in C++20, which gives -2^63 its place too.
+  return static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+}
+
+}  // namespace
+
+std::optional<int> StatutoryDecimals(std::string_view currencyCode, bool subunitDecimals) noexcept {
+  const std::optional<std::size_t> index = FindCurrency(currencyCode);
+  if (!index) return std::nullopt;
+  return (subunitDecimals ? SubunitDecimals : UnitDecimals)[*index];
+}
+
+StatutoryResult ConvertStatutory(std::string_view fromCode, std::string_view toCode,
+                                 std::string_view amountText, std::string_view decimalSeparator,
+                                 const StatutoryOptions& options) {
+  if (!IsUsableSeparator(decimalSeparator)) Throw(Fault::UnusableSeparator, decimalSeparator);
+  const std::optional<std::size_t> from = FindCurrency(fromCode);
+  if (!from) Throw(Fault::UnknownCurrency, fromCode);
+  const std::optional<std::size_t> to = FindCurrency(toCode);
+  if (!to) Throw(Fault::UnknownCurrency, toCode);
+  const std::optional<int> intermediate = options.intermediateDecimals;
+  if (intermediate &&
+      (*intermediate < SmallestIntermediateDecimals || *intermediate > LargestIntermediateDecimals))
+    ThrowUnusablePrecision(*intermediate);
+  const int decimals = (options.subunitDecimals ? SubunitDecimals : UnitDecimals)[*to];
+  const Plan plan = MakePlan(*from, *to, intermediate, decimals);
+
+  const std::optional<DecimalNumber> number = ScanDecimal(amountText, decimalSeparator);
+  if (!number) Throw(Fault::UnreadableAmount, amountText);
+  std::optional<std::uint64_t> magnitude;
+  if (IsShort(*number) && (!plan.second || *intermediate <= ShortIntermediateDecimals))
+    magnitude = ConvertShort(*number, plan);
+  // Where the short path would pass its 64 bits, the exact one decides.
+  if (!magnitude) magnitude = ConvertExact(*number, plan);
+  const std::optional<std::int64_t> count =
+      magnitude ? SignedCount(number->negative, *magnitude) : std::nullopt;
+  if (!count) Throw(Fault::ResultTooLarge, amountText);
+  StatutoryResult result{MinorUnitsText({*count, decimals}, decimalSeparator), {*count, decimals}};
+  return result;
+}
+
+std::string MinorUnitsToStr(MinorUnits value, std::string_view decimalSeparator) {
+  if (!IsUsableSeparator(decimalSeparator)) Throw(Fault::UnusableSeparator, decimalSeparator);
+  if (value.decimals < 0 || value.decimals > 18)
+    throw std::invalid_argument("kurswandler::MinorUnitsToStr: decimals outside 0..18");
+  return MinorUnitsText(value, decimalSeparator);
+}
+
+}  // namespace kurswandler
