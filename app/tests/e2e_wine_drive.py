@@ -369,14 +369,21 @@ HIGH_CONTRAST = {
 COLOURS_KEY = "HKCU\\Control Panel\\Colors"
 
 
+def reg(*arguments):
+    """Wine's reg under the program's locale: Wine resets the region settings whenever it
+    starts under another locale than the last time."""
+    return subprocess.run(["wine", "reg", *arguments], env=environment, check=True, capture_output=True,
+                          text=True).stdout
+
+
 def set_colours(colours):
     """Writes system colours, and gives those they replace; a program started afterwards
     draws with them."""
-    listing = run("wine", "reg", "query", COLOURS_KEY)
+    listing = reg("query", COLOURS_KEY)
     before = {fields[0]: " ".join(fields[2:]) for fields in (line.split() for line in listing.splitlines())
               if len(fields) >= 3 and fields[1] == "REG_SZ"}
     for name, value in colours.items():
-        run("wine", "reg", "add", COLOURS_KEY, "/v", name, "/t", "REG_SZ", "/d", value, "/f")
+        reg("add", COLOURS_KEY, "/v", name, "/t", "REG_SZ", "/d", value, "/f")
     return {name: before[name] for name in colours if name in before}
 
 
@@ -431,13 +438,7 @@ def high_contrast_run(scheme):
     check(len(listed) >= 3 and ratio >= 4.5, f"high contrast {scheme}: the opened list is readable "
                                              f"({len(listed)} entries read; {text} on {ground}: {ratio:.1f}:1)")
     run("xdotool", "key", "Down", "Return")
-    click_middle(EDIT, origin)
-    run("xdotool", "type", "--delay", "30", "abc")
-    click_middle(BUTTON, origin)
-    box = wait_for(lambda: next((w for w in windows() if w != window), None), f"the error box under high contrast {scheme}")
-    frame = geometry(box)
-    rect = (frame["x"], frame["y"], frame["width"], frame["height"])
-    time.sleep(1.5)  # drawn
+    rect = error_box(window, origin, "abc", f"the error box under high contrast {scheme}")
     run("import", "-window", "root", picture)
     if screenshot:
         run("convert", picture, "-crop", f"{rect[2]}x{rect[3]}+{rect[0]}+{rect[1]}", "+repage",
@@ -452,6 +453,25 @@ def high_contrast_run(scheme):
         print(f"high contrast {scheme}: the box's {what}: {text} on {ground}, {ratio:.1f}:1", flush=True)
         check(boxes and ratio >= 4.5, f"high contrast {scheme}: the error box's {what} is readable, at least 4.5:1 "
                                       f"({len(boxes)} words read; {text} on {ground}: {ratio:.1f}:1)")
+    close_all(window, origin, f"contrast-{scheme}")
+    set_colours(replaced)
+
+
+def error_box(window, origin, amount, what):
+    """Converts the amount with the picked entry and gives the error box's place once it
+    is drawn."""
+    click_middle(EDIT, origin)
+    run("xdotool", "key", "ctrl+a", "BackSpace")
+    run("xdotool", "type", "--delay", "30", amount)
+    click_middle(BUTTON, origin)
+    box = wait_for(lambda: next((w for w in windows() if w != window), None), what)
+    frame = geometry(box)
+    time.sleep(1.5)
+    return frame["x"], frame["y"], frame["width"], frame["height"]
+
+
+def close_all(window, origin, name):
+    """Closes the error box with Enter and the window with Alt+F4."""
     run("xdotool", "key", "Return")
     wait_for(lambda: windows() == [window] or None, "the error box to close")
     click_middle(LABEL1, origin)
@@ -459,8 +479,33 @@ def high_contrast_run(scheme):
     try:
         process.wait(timeout=60)
     except subprocess.TimeoutExpired:
-        save_screen(f"contrast-{scheme}-not-closed")
-    set_colours(replaced)
+        save_screen(f"{name}-not-closed")
+
+
+INTERNATIONAL_KEY = "HKCU\\Control Panel\\International"
+
+
+def empty_separator_run():
+    """An empty decimal separator in the region settings refuses every amount, with a
+    message that names that setting."""
+    previous = [line.split(None, 2) for line in reg("query", INTERNATIONAL_KEY, "/v", "sDecimal").splitlines()
+                if line.strip().startswith("sDecimal")]
+    reg("add", INTERNATIONAL_KEY, "/v", "sDecimal", "/t", "REG_SZ", "/d", "", "/f")
+    window = start(["wine", executable], environment, "wine-separator.log", "the window with an empty separator", 120,
+                   cwd=folder)
+    origin = geometry(window)
+    x, y, width, height = client(COMBO, origin)
+    click(x + 40, y + height // 2)
+    run("xdotool", "key", "alt+Down", "Down", "Return")
+    rect = error_box(window, origin, "1", "the error box for the empty separator")
+    picture = os.path.join(work, "separator.png")
+    run("import", "-window", "root", picture)
+    shown = [word for word, _ in word_boxes(picture, rect)]
+    check("Regionseinstellungen" in shown and "Dezimaltrennzeichen" in shown,
+          f"an empty decimal separator: the box names the Windows setting (it reads {' '.join(shown)!r})")
+    close_all(window, origin, "separator")
+    value = previous[0][2] if previous and len(previous[0]) == 3 else ","
+    reg("add", INTERNATIONAL_KEY, "/v", "sDecimal", "/t", "REG_SZ", "/d", value, "/f")
 
 
 # German number settings for the program alone, from the locale e2e_wine.sh generated.
@@ -604,11 +649,12 @@ try:
         process.wait(timeout=60)
     except subprocess.TimeoutExpired:
         save_screen("english-not-closed")
-    # Windows' high-contrast schemes, for the program from the zip (the installer's run
-    # starts the same program).
-    if os.environ.get("KURSWANDLER_HIGH_CONTRAST"):
+    # Under changed Windows settings, for the program from the zip (the installer's run
+    # starts the same program): Windows' high-contrast schemes, an empty decimal separator.
+    if os.environ.get("KURSWANDLER_WINE_SETTINGS"):
         for scheme in HIGH_CONTRAST:
             high_contrast_run(scheme)
+        empty_separator_run()
 finally:
     if process and process.poll() is None:
         process.kill()

@@ -181,7 +181,7 @@ echo "== kurswandler-cli.exe: a console program, and a few lines through it unde
 bash cli/tests/wine_smoke.sh "$cli_exe"
 
 echo "== kurswandler.exe under Wine on a real X server"
-KURSWANDLER_HIGH_CONTRAST=1 KURSWANDLER_QT_PREFIX=$qt_prefix bash app/tests/e2e_wine.sh "$exe" "$win_build/screenshot-windows.png"
+KURSWANDLER_WINE_SETTINGS=1 KURSWANDLER_QT_PREFIX=$qt_prefix bash app/tests/e2e_wine.sh "$exe" "$win_build/screenshot-windows.png"
 
 
 # The installer built again from the same files with the same SOURCE_DATE_EPOCH as the
