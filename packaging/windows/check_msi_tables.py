@@ -10,10 +10,18 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "tests"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_checks import check, report  # noqa: E402
+import e2e_checks  # noqa: E402
+from e2e_checks import report  # noqa: E402
 from msi_tool import program_version  # noqa: E402
 
 msi, staging = sys.argv[1:3]
+
+
+def check(condition, what):
+    """As e2e_checks.check, and a passed rule is shown too: the output is the record."""
+    e2e_checks.check(condition, what)
+    if condition:
+        print("passed:", what, flush=True)
 
 # The folders of the user's profile (ICE38, ICE64), and of those the ones that are the
 # user's whatever ALLUSERS says (ICE91).
