@@ -2,6 +2,7 @@
 // its own German message (the separator's, like the locale's, is checked where it is used).
 #include "CommandLine.h"
 
+#include <kurswandler/AmountConversion.h>
 #include <kurswandler/ConversionTable.h>
 #include <kurswandler/StatutoryConversion.h>
 
@@ -25,13 +26,18 @@ bool IsOption(std::string_view argument) {
   return argument.size() >= 2 && argument[0] == '-' && (argument[1] == '-' || IsAsciiLetter(argument[1]));
 }
 
+// The argument quoted as the library quotes what it repeats: a control character in it
+// reaches no terminal.
 UsageError Naming(std::string_view before, std::string_view text, std::string_view after) {
-  std::string message(before);
-  message += '\'';
-  message += text;
-  message += '\'';
-  message += after;
-  return {message};
+  return {std::string(before) + QuoteForMessage(text) + std::string(after)};
+}
+
+std::string InCapitals(std::string_view code) {
+  std::string capitals(code);
+  for (char& c : capitals) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return capitals;
 }
 
 UsageError UnknownCurrency(std::string_view code) {
@@ -52,6 +58,7 @@ Request PickRow(std::string_view from, std::string_view to, Conversion conversio
                                : "Eine der beiden Waehrungen muss EUR sein."};
   }
   conversion.row = fromEuro ? FindRow(to, Direction::FromEuro) : FindRow(from, Direction::ToEuro);
+  conversion.fromCode = InCapitals(from);
   return conversion;
 }
 
@@ -64,7 +71,7 @@ Request PickStatutoryPair(std::string_view from, std::string_view to, Conversion
   if (conversion.intermediateDecimals && (EqualsIgnoringCase(from, Euro) || EqualsIgnoringCase(to, Euro)))
     return UsageError{
         "Die Option --zwischenstellen gilt nur zwischen zwei nationalen Waehrungen, nicht mit EUR."};
-  conversion.fromCode = from;
+  conversion.fromCode = InCapitals(from);
   conversion.toCode = to;
   return conversion;
 }
@@ -134,14 +141,16 @@ Request ParseCommandLine(int argc, const char* const* argv) {
     constexpr std::string_view separatorOption = "--separator";
     if (argument == "--") {
       optionsEnded = true;
-    } else if (argument == "--help") {
+    } else if (argument == "--help" || argument == "-h") {
       return ShowHelp{};
-    } else if (argument == "--version") {
+    } else if (argument == "--version" || argument == "-V") {
       return ShowVersion{};
     } else if (IsStatutoryOption(argument)) {
       if (std::optional<UsageError> error = ReadStatutoryOption(argc, argv, i, conversion)) return *error;
     } else if (argument == "--unit") {
       conversion.withUnit = true;
+    } else if (argument == "--streng") {
+      conversion.strict = true;
     } else if (argument == separatorOption || argument.starts_with("--separator=")) {
       std::string_view separator;
       if (argument == separatorOption) {
@@ -178,14 +187,30 @@ std::string HelpText(std::string_view localeSeparator) {
          "der sich nicht umrechnen laesst, bleibt leer, und die Meldung dazu geht auf die\n"
          "Standardfehlerausgabe, von der Standardeingabe mit der Nummer der Zeile.\n"
          "\n"
+         "Ein Betrag darf aussehen, wie eine Tabellenkalkulation ihn exportiert: mit dem\n"
+         "Tausendertrennzeichen der Locale in Dreiergruppen (\"1.234,56\" unter de_DE), in\n"
+         "Anfuehrungszeichen, mit der Einheit der Waehrung VON davor oder dahinter\n"
+         "(\"99,99 DM\"); die Einheit einer anderen Waehrung ist ein Fehler.\n"
+         "\n"
          "Optionen:\n"
          "  --unit            hinter jedem Ergebnis ein Tabulator und die Einheit (\"Euro\")\n"
          "  --separator=SEP   Dezimaltrennzeichen zum Lesen und Schreiben; ohne die Option\n"
          "                    das der Locale (LC_NUMERIC der C-Bibliothek), hier \"" +
          separator +
          "\"\n"
-         "  --help            diese Hilfe zeigen\n"
-         "  --version         die Version zeigen\n"
+         "  --amtlich         amtlich umrechnen, wie die Euro-Verordnungen es vorschreiben:\n"
+         "                    genau, auf den Cent oder die kleinste Einheit der Waehrung\n"
+         "                    gerundet; VON und NACH sind dann zwei beliebige der 13 Codes.\n"
+         "                    Verbindlich ist dieser Betrag, nicht der vierstellige.\n"
+         "  --zwischenstellen=N  mit --amtlich zwischen zwei nationalen Waehrungen den\n"
+         "                    Euro-Betrag dazwischen auf N Nachkommastellen runden (N ab 3);\n"
+         "                    ohne die Option bleibt er ungerundet\n"
+         "  --unterstellen    mit --amtlich PTE, GRD, BEF, LUF und ESP auf zwei\n"
+         "                    Nachkommastellen runden statt auf die ganze Einheit\n"
+         "  --streng          nur die Schreibweise des Fensters: keine Tausendertrennzeichen,\n"
+         "                    keine Anfuehrungszeichen, keine Einheit\n"
+         "  -h, --help        diese Hilfe zeigen\n"
+         "  -V, --version     die Version zeigen\n"
          "  --                jedes weitere Argument ist ein Betrag\n"
          "\n"
          "Beispiele:\n"
@@ -193,6 +218,9 @@ std::string HelpText(std::string_view localeSeparator) {
          separator + "99          ergibt 51" + separator +
          "1241\n"
          "  kurswandler-cli eur frf < euro.txt > francs.txt\n"
+         "  kurswandler-cli --amtlich DEM EUR 0" +
+         separator + "44 ergibt 0" + separator +
+         "22\n"
          "\n"
          "Exit-Status: 0, wenn jeder Betrag umgerechnet wurde; 1, wenn sich einer nicht\n"
          "umrechnen liess oder Lesen oder Schreiben scheiterte; 2 bei falschem Aufruf.\n";

@@ -20,13 +20,17 @@ struct ShowVersion {};
 struct Conversion {
   // The window's arithmetic: the row the pair picks. Null with --amtlich.
   const ConversionRow* row = nullptr;
-  // --amtlich: the statutory conversion between any two of the 13 codes, as typed.
+  // --amtlich: the statutory conversion between any two of the 13 codes.
   bool statutory = false;
-  std::string_view fromCode;
+  // FROM's code in capitals, as --amtlich converts from it and the messages about a cell's
+  // unit name it ("LUF" stays LUF); TO's as typed.
+  std::string fromCode;
   std::string_view toCode;
   std::optional<int> intermediateDecimals;  // --zwischenstellen=N
   bool subunitDecimals = false;             // --unterstellen
   bool withUnit = false;
+  // --streng: every amount in the window's plain syntax, no spreadsheet cell.
+  bool strict = false;
   // Nothing when no --separator was given: the locale's separator holds then. Not yet
   // checked, as the locale's is not either.
   std::optional<std::string> separator;

@@ -9,7 +9,10 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#define NOMINMAX
+#include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -49,19 +52,21 @@ bool WriteAll(int descriptor, std::string_view text) {
 
 }  // namespace
 
-Output::Output(int descriptor) : descriptor_(descriptor) { buffer_.reserve(2 * FlushSize); }
+Output::Output(int descriptor, Failures failures) : descriptor_(descriptor), failures_(failures) {
+  buffer_.reserve(2 * FlushSize);
+}
 
 void Output::Flush() {
   if (buffer_.empty()) return;
-  if (!WriteAll(descriptor_, buffer_)) {
+  if (!WriteAll(descriptor_, buffer_) && failures_ == Failures::Reported) {
     throw StreamError{std::string("Die Standardausgabe laesst sich nicht schreiben: ") +
                       std::strerror(errno)};
   }
   buffer_.clear();
 }
 
-LineReader::LineReader(int descriptor, Output& output)
-    : descriptor_(descriptor), output_(output), chunk_(ChunkSize, '\0') {}
+LineReader::LineReader(int descriptor, Output& output, Output& errors)
+    : descriptor_(descriptor), output_(output), errors_(errors), chunk_(ChunkSize, '\0') {}
 
 bool LineReader::Next(std::string_view& line) {
   longLine_.clear();
@@ -86,6 +91,7 @@ bool LineReader::Next(std::string_view& line) {
     begin_ = end_ = 0;
     if (atEnd_) break;
     output_.Flush();
+    errors_.Flush();
     long count;
     do {
       count = ReadSome(descriptor_, chunk_.data(), chunk_.size());
@@ -101,6 +107,29 @@ bool LineReader::Next(std::string_view& line) {
 }
 
 void WriteError(std::string_view message) { static_cast<void>(WriteAll(2, message)); }
+
+#ifdef _WIN32
+bool ErrorsShowAsTheyCome() {
+  if (_isatty(2) != 0) return true;
+  // Two handles of one file, or of anything that is no file (a pipe, a console): as one.
+  BY_HANDLE_FILE_INFORMATION output{};
+  BY_HANDLE_FILE_INFORMATION errors{};
+  if (GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(1)), &output) == 0 ||
+      GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(2)), &errors) == 0) {
+    return true;
+  }
+  return output.dwVolumeSerialNumber == errors.dwVolumeSerialNumber &&
+         output.nFileIndexHigh == errors.nFileIndexHigh && output.nFileIndexLow == errors.nFileIndexLow;
+}
+#else
+bool ErrorsShowAsTheyCome() {
+  if (isatty(2) != 0) return true;
+  struct stat output {};
+  struct stat errors {};
+  if (fstat(1, &output) != 0 || fstat(2, &errors) != 0) return false;
+  return output.st_dev == errors.st_dev && output.st_ino == errors.st_ino;
+}
+#endif
 
 void PrepareStandardInput() {
 #ifdef _WIN32

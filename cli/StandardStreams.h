@@ -15,24 +15,28 @@ struct StreamError {
 
 class Output {
  public:
-  explicit Output(int descriptor);
+  // What Flush does when the system refuses a write: standard error has nowhere to say so.
+  enum class Failures { Reported, Ignored };
+
+  explicit Output(int descriptor, Failures failures = Failures::Reported);
   void Append(std::string_view text) {
     buffer_ += text;
     if (buffer_.size() >= FlushSize) Flush();
   }
-  // Throws StreamError.
+  // Throws StreamError, where failures are reported.
   void Flush();
 
  private:
   static constexpr std::size_t FlushSize = std::size_t{64} * 1024;
   int descriptor_;
+  Failures failures_;
   std::string buffer_;
 };
 
 class LineReader {
  public:
-  // Everything written to `output` so far goes out before each read that may wait.
-  LineReader(int descriptor, Output& output);
+  // Everything written to `output` and `errors` so far goes out before each read that may wait.
+  LineReader(int descriptor, Output& output, Output& errors);
   // The next line without its line break, or false at the end of the input. The view
   // lasts until the next call. A last line without a line break is a line too. Throws
   // StreamError.
@@ -42,6 +46,7 @@ class LineReader {
   static constexpr std::size_t ChunkSize = std::size_t{64} * 1024;
   int descriptor_;
   Output& output_;
+  Output& errors_;
   std::string chunk_;
   std::size_t begin_ = 0;  // where the unread part of chunk_ starts
   std::size_t end_ = 0;    // where what the last read brought ends
@@ -52,6 +57,11 @@ class LineReader {
 
 // A message to standard error, as one write; failures to write it are ignored.
 void WriteError(std::string_view message);
+
+// Whether standard error shows on a terminal or where standard output goes (`2>&1`, one
+// pipe): there each message should go out as its line fails, after the results before it.
+// Elsewhere messages can wait in a block, and a failing line costs no write of its own.
+bool ErrorsShowAsTheyCome();
 
 // Standard input from a file or pipe in binary mode where the system has another
 // (Windows), so that the program sees every byte: it drops carriage returns itself.

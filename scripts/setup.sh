@@ -27,6 +27,7 @@ if [ "$profile" = test ]; then
     desktop-file-utils appstream                     # validating the desktop files
     lintian groff man-db pkg-config                  # the Debian packages, the library's users
     python3 locales                                  # kurswandler-cli's tests, under locales they generate
+    libreoffice-calc-nogui                           # ... and a real spreadsheet's CSV export through it
     qt6ct qt6-gtk-platformtheme                      # the list under the desktop's dark schemes
   )
 fi

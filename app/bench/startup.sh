@@ -6,15 +6,9 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 rounds=${2:-21}
 work=$(mktemp -d)
-trap 'kill ${wm:-} ${xvfb:-} 2>/dev/null || true; rm -rf "$work"' EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
-jwm >/dev/null 2>&1 &
-wm=$!
-sleep 1
+source "$(dirname "$0")/../tests/x11_session.sh"
+trap 'end_x11_session; rm -rf "$work"' EXIT
+start_x11_session "$work"
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 

@@ -2,21 +2,11 @@
 through AT-SPI, and (from e2e_checks) counting checks; and holding an X selection as
 another program does. The rest of the window system's side stays in each driver."""
 import subprocess
-import time
 
 import pyatspi
 
 from e2e_checks import check, report, run  # noqa: F401 (the drivers take them from here)
-
-
-def wait_for(find, what, timeout=20.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        found = find()
-        if found:
-            return found
-        time.sleep(0.05)
-    raise SystemExit(f"FAIL: timed out waiting for {what}")
+from e2e_session import wait_for  # noqa: F401
 
 
 def own_selection(text, selection="primary"):
@@ -68,6 +58,18 @@ def text_of(node):
 
 def showing(node):
     return node is not None and node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def shown(role, name=None):
+    """The object, while it is on the screen."""
+    node = find(role, name)
+    return node if showing(node) else None
+
+
+def focused(role, name=None):
+    """The object, while it has the keyboard focus."""
+    node = find(role, name)
+    return node if node is not None and node.getState().contains(pyatspi.STATE_FOCUSED) else None
 
 
 def outline():

@@ -1,16 +1,16 @@
 """Drives Kurswandler as a person would, through xdotool, and reads what it shows as a
 screen reader does, through AT-SPI. Started by e2e_x11.sh on a prepared X server."""
 import os
-import subprocess
 import sys
 import time
 
 import pyatspi
 
 from e2e_accessible import check, find, own_selection, report, run, showing, text_of, wait_for
-from e2e_xwindows import check_error_box, click, close_error_box, frame, strings, window_id, xprop
+from e2e_xwindows import check_error_box, click, close_error_box, frame, strings, xprop
+from x11_session import X11Session
 
-executable, screenshot = sys.argv[1], sys.argv[2]
+executable, screenshot, work = sys.argv[1], sys.argv[2], sys.argv[3]
 
 
 def task_bar_texts():
@@ -35,10 +35,9 @@ def check_task_bar(when):
     return texts
 
 
-# German number settings for the program alone: the shell needs no generated locale.
-process = subprocess.Popen([executable], env=dict(os.environ, LC_ALL="de_DE.UTF-8"))
-try:
-    window = window_id()
+with X11Session(work, os.environ.get("E2E_WM", "jwm")) as x11:
+    # German number settings for the program alone: the shell needs no generated locale.
+    process, window = x11.program([executable], dict(os.environ, LC_ALL="de_DE.UTF-8"))
     wait_for(lambda: find("push button", "Berechnen"), "the window in the accessibility tree")
 
     check(xprop(window, "_NET_WM_NAME").strip().endswith('"Kurswandler"'), 'the window title reads "Kurswandler"')
@@ -128,8 +127,5 @@ try:
         str(y + right + (top - right) // 2), "click", "1")
     code = process.wait(timeout=20)
     check(code == 0, f"closing the window ends the process with exit code 0 (it was {code})")
-finally:
-    if process.poll() is None:
-        process.kill()
 
 sys.exit(report())

@@ -6,7 +6,6 @@ screenshots into the folder it is given."""
 import glob
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -16,8 +15,10 @@ import pyatspi
 from e2e_accessible import application, check, descendants, find, own_selection, report, run, showing, text_of, wait_for
 from e2e_contrast import hex_colour, patch, text_colours
 from e2e_keys import check_list_keys
+from e2e_session import generate_locale
+from x11_session import X11Session
 
-executable, folder = sys.argv[1], sys.argv[2]
+executable, folder, work = sys.argv[1], sys.argv[2], sys.argv[3]
 os.makedirs(folder, exist_ok=True)
 PINNED_BASE = (255, 255, 255)
 PINNED_HIGHLIGHT = (10, 36, 106)
@@ -37,15 +38,15 @@ def click(node):
     click_at(x + width // 2, y + height // 2)
 
 
-def start(**environment):
-    """The program with German number settings, or what `environment` sets instead."""
+def open_window(**environment):
+    """The program with German number settings, or what `environment` sets instead, once
+    its window is on the screen and in the accessibility tree."""
     env = dict(os.environ, LC_ALL="de_DE.UTF-8")
     env.update(environment)
     for name in [name for name, value in env.items() if value is None]:
         del env[name]
-    process = subprocess.Popen([executable], env=env)
     # Asked before the window is mapped, the accessibility bus may go on giving an empty tree.
-    run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^Kurswandler$")
+    process, _ = x11.program([executable], env)
     wait_for(lambda: find("push button", "Berechnen"), "the window in the accessibility tree")
     return process
 
@@ -97,7 +98,7 @@ def check_dark_list(where, **environment):
     mouse onto the fourth; measures a plain, the highlighted and the hovered entry and the
     arrow of the list's scroll bar."""
     print(f"== the list under {where}", flush=True)
-    process = start(**environment)
+    process = open_window(**environment)
     try:
         combo = find("combo box")
         x, y, width, height = extents(combo)
@@ -179,7 +180,7 @@ def qt6ct_scheme(scheme, config):
 
 def check_keys_and_paste():
     print("== the list's keys and a long paste", flush=True)
-    process = start()
+    process = open_window()
     try:
         field = selector_field()
         if not field.getState().contains(pyatspi.STATE_FOCUSED):
@@ -227,13 +228,10 @@ def check_right_to_left():
     print("== under a right-to-left locale", flush=True)
     locales = tempfile.mkdtemp()
     try:
-        # localedef warns about the locale's sources and still writes it.
-        subprocess.run(["localedef", "-i", "ar_EG", "-f", "UTF-8", os.path.join(locales, "ar_EG.UTF-8")],
-                       capture_output=True)
-        check(os.path.isdir(os.path.join(locales, "ar_EG.UTF-8")), "the ar_EG.UTF-8 locale is generated")
+        check(generate_locale(locales, "ar_EG") is not None, "the ar_EG.UTF-8 locale is generated")
         environment = {name: None for name in os.environ if name.startswith("LC_")}
         environment.update(LC_ALL=None, LANG="ar_EG.UTF-8", LOCPATH=locales)
-        process = start(**environment)
+        process = open_window(**environment)
         try:
             window_x, window_y, _, _ = extents(find("filler", "Kurswandler"))
             combo_x, _, combo_width, _ = extents(find("combo box"))
@@ -276,14 +274,16 @@ def check_right_to_left():
         shutil.rmtree(locales)
 
 
-config = tempfile.mkdtemp()
-try:
-    for scheme in ("darker", "dusk", "waves"):
-        if qt6ct_scheme(scheme, config):
-            check_dark_list(f"qt6ct-{scheme}", QT_QPA_PLATFORMTHEME="qt6ct", XDG_CONFIG_HOME=config)
-    check_dark_list("gtk3-adwaita-dark", QT_QPA_PLATFORMTHEME="gtk3", GTK_THEME="Adwaita:dark")
-finally:
-    shutil.rmtree(config)
-check_keys_and_paste()
-check_right_to_left()
+with X11Session(work, os.environ.get("E2E_WM", "jwm")) as x11:
+    config = tempfile.mkdtemp()
+    try:
+        for scheme in ("darker", "dusk", "waves"):
+            if qt6ct_scheme(scheme, config):
+                check_dark_list(f"qt6ct-{scheme}", QT_QPA_PLATFORMTHEME="qt6ct", XDG_CONFIG_HOME=config)
+        check_dark_list("gtk3-adwaita-dark", QT_QPA_PLATFORMTHEME="gtk3", GTK_THEME="Adwaita:dark")
+    finally:
+        shutil.rmtree(config)
+    check_keys_and_paste()
+    check_right_to_left()
+
 sys.exit(report())

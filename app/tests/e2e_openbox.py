@@ -1,16 +1,16 @@
 """Drives Kurswandler under openbox and tint2 as a person would, through xdotool, and
 reads it back through AT-SPI and the window properties. Started by e2e_openbox.sh."""
 import os
-import subprocess
 import sys
 import time
 
 import pyatspi
 
-from e2e_accessible import check, find, report, run, showing, text_of, wait_for
-from e2e_xwindows import check_error_box, click, close_error_box, frame, window_id, xprop
+from e2e_accessible import check, find, report, run, showing, shown, text_of, wait_for
+from e2e_xwindows import check_error_box, click, close_error_box, frame, xprop
+from x11_session import X11Session
 
-executable, screenshot = sys.argv[1], sys.argv[2]
+executable, screenshot, work = sys.argv[1], sys.argv[2], sys.argv[3]
 
 
 def title_button(window, from_right):
@@ -45,14 +45,10 @@ def wm_state(window):
         window, "WM_STATE") else None
 
 
-def shown(role, name=None):
-    node = find(role, name)
-    return node if showing(node) else None
-
-
-process = subprocess.Popen([executable], env=dict(os.environ, LC_ALL="de_DE.UTF-8"))
-try:
-    window = window_id()
+with X11Session(work, "openbox") as x11:
+    # tint2 as the task bar, which shows what openbox lists.
+    x11.start(["tint2"], "tint2.log")
+    process, window = x11.program([executable], dict(os.environ, LC_ALL="de_DE.UTF-8"))
     wait_for(lambda: find("push button", "Berechnen"), "the window in the accessibility tree")
     actions = xprop(window, "_NET_WM_ALLOWED_ACTIONS")
     check("_NET_WM_ACTION_MINIMIZE" in actions and "_NET_WM_ACTION_RESIZE" in actions,
@@ -121,8 +117,5 @@ try:
     click_at(title_button(window, CLOSE))
     code = process.wait(timeout=20)
     check(code == 0, f"closing the window ends the process with exit code 0 (it was {code})")
-finally:
-    if process.poll() is None:
-        process.kill()
 
 sys.exit(report())

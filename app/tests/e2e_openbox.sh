@@ -10,7 +10,7 @@ screenshot=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 # What a plain build machine may lack: without it the test is skipped, saying why (the X
-# server and openbox: see x11_session.sh).
+# server and openbox: see x11_session.py).
 source "$here/../../scripts/require_tool.sh"
 for tool in tint2 xdotool; do require_tool "$tool" "$tool"; done
 require_tool import imagemagick
@@ -19,18 +19,9 @@ source "$here/accessibility_session.sh"
 require_accessibility
 
 work=$(mktemp -d)
-cleanup() {
-  for pid in ${panel_pid:-} ${xvfb_pid:-} ${wm_pid:-}; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
 # Nothing of the caller's own desktop settings: openbox and tint2 read their shipped ones.
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-source "$here/x11_session.sh"
-start_x11_session "$work" openbox
-tint2 >"$work/tint2.log" 2>&1 &
-panel_pid=$!
-
-with_accessibility_bus "$here/e2e_openbox.py" "$executable" "$screenshot"
+with_accessibility_bus "$here/e2e_openbox.py" "$executable" "$screenshot" "$work"

@@ -9,10 +9,10 @@ executable=$(realpath "$1")
 screenshot=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
-# What a plain build machine may lack: without it the test is skipped, saying why.
+# What a plain build machine may lack: without it the test is skipped, saying why (sway
+# and wtype: see wayland_session.py).
 source "$here/../../scripts/require_tool.sh"
-for tool in sway swaymsg; do require_tool "$tool" sway; done
-for tool in wtype grim; do require_tool "$tool" "$tool"; done
+require_tool grim grim
 require_tool setpriv util-linux
 source "$here/accessibility_session.sh"
 require_accessibility
@@ -31,7 +31,7 @@ trap 'exit 1' INT TERM HUP
 # screenshot) and its runtime directory are its own, the latter with mode 0700 as the
 # XDG rules ask.
 chmod 755 "$work"
-cp "$here/e2e_wayland.py" "$here/e2e_accessible.py" "$here/e2e_checks.py" "$here/e2e_sway.config" "$work/"
+cp "$here"/*.py "$here/e2e_sway.config" "$work/"
 mkdir -m 700 "$work/home" "$work/runtime"
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then

@@ -9,28 +9,16 @@ executable=$(realpath "$1")
 screenshot=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
-# What a plain build machine may lack: without it the test is skipped, saying why.
+# What a plain build machine may lack: without it the test is skipped, saying why (the X
+# server, xdotool and weston: see x11_session.py and wayland_session.py).
 source "$here/../../scripts/require_tool.sh"
-require_tool weston weston
-require_tool weston-debug weston
 require_tool import imagemagick
-require_tool Xvfb xvfb
-require_tool xdotool xdotool
 source "$here/accessibility_session.sh"
 require_accessibility
 
 work=$(mktemp -d)
-cleanup() {
-  kill "${xvfb_pid:-}" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
 # weston's socket, its clients' and the buses' files in a runtime directory of this test's own.
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"

@@ -1,6 +1,7 @@
 """Drives the Windows build of Kurswandler under Wine as a person would, through xdotool,
 and reads what it shows from the screen with tesseract: Wine's windows offer no
-accessibility tree. Started by e2e_wine.sh on a prepared X server."""
+accessibility tree. Started by e2e_wine.sh; its Wine session on an X display is its own
+(wine_session.py)."""
 import os
 import shutil
 import subprocess
@@ -11,6 +12,8 @@ import e2e_checks
 import e2e_contrast
 import e2e_keys
 from e2e_checks import check, report, run
+from e2e_contrast import contrast
+from wine_session import WineSession
 
 executable, screenshot, work = sys.argv[1], sys.argv[2], sys.argv[3]
 
@@ -21,96 +24,6 @@ LABEL1 = (74, 24, 213, 13)
 BUTTON = (142, 128, 75, 25)
 RESULT = (0, 60, 250, 26)  # Label2 at 3, 63 grows to the right with its text
 UNIT = (3, 86, 250, 22)  # Label3 at 6, 88 likewise
-
-
-def save_screen(why):
-    """Keeps what the screen showed when something failed, beside the screenshot."""
-    target = (screenshot or os.path.join(work, "screen")) + f".{why}.png"
-    try:
-        run("import", "-window", "root", target)
-        print(f"  the screen at that moment: {target}", flush=True)
-    except subprocess.CalledProcessError:
-        pass
-
-
-def wait_for(find, what, timeout=60.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        found = find()
-        if found:
-            return found
-        if process.poll() is not None:
-            raise SystemExit(f"FAIL: the program ended (exit code {process.returncode}) while waiting for {what}")
-        time.sleep(0.1)
-    save_screen("timeout")
-    raise SystemExit(f"FAIL: timed out after {timeout:.0f} s waiting for {what}")
-
-
-def windows():
-    """The visible top-level windows titled Kurswandler: the main window and any box."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kurswandler$"],
-                           capture_output=True, text=True).stdout.split()
-    return found
-
-
-def management(window):
-    """How the window manager holds the window, from what X shows: whether it put the window
-    into a frame of its own and lists it, whether Wine made the window one that the window
-    manager never sees (override-redirect), and whether a window manager still runs."""
-    def output(*command):
-        return subprocess.run(command, capture_output=True, text=True).stdout
-
-    parent = next((line for line in output("xwininfo", "-children", "-id", window).splitlines()
-                   if "Parent window id:" in line), "")
-    attributes = output("xwininfo", "-id", window)
-    check_window = output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").split()
-    running = bool(check_window) and check_window[-1].startswith("0x") and subprocess.run(
-        ["xwininfo", "-id", check_window[-1]], capture_output=True).returncode == 0
-    clients = output("xprop", "-root", "_NET_CLIENT_LIST").replace(",", " ").split()
-    state = {
-        "framed": bool(parent) and "(the root window)" not in parent,
-        "WM_STATE": "window state: Normal" in output("xprop", "-id", window, "WM_STATE"),
-        "in _NET_CLIENT_LIST": any(word.startswith("0x") and int(word, 16) == int(window) for word in clients),
-        "override-redirect": "Override Redirect State: yes" in attributes,
-        "window manager running": running,
-    }
-    state["managed"] = state["framed"] and state["WM_STATE"] and state["in _NET_CLIENT_LIST"]
-    return state
-
-
-def start(command, environment, log, what, timeout, **options):
-    """Starts the program and gives its window once the window manager has framed it: its
-    place on the screen and its outer size are only then what a person sees. A window that
-    Wine leaves unmanaged (neither framed nor listed by the window manager) is reported
-    with its state, kept, and the program started once more in a fresh Wine session; a
-    window manager that is gone is a failure of its own, which no new start mends."""
-    global process
-    for attempt in (1, 2):
-        process = subprocess.Popen(command, env=environment, stdout=subprocess.DEVNULL,
-                                   stderr=open(os.path.join(work, log), "a"), **options)
-        window = wait_for(lambda: (windows() or [None])[0], what, timeout=timeout)
-        # Reparenting takes the window manager a moment, more on a busy machine.
-        deadline = time.monotonic() + 30
-        while not (state := management(window))["managed"] and time.monotonic() < deadline:
-            if not state["window manager running"] or process.poll() is not None:
-                break
-            time.sleep(0.2)
-        if state["managed"]:
-            return window
-        shown = ", ".join(f"{key}: {'yes' if value else 'no'}" for key, value in state.items())
-        print(f"{what}: the window manager does not hold the window ({shown})", flush=True)
-        save_screen(f"unmanaged-{attempt}")
-        with open((screenshot or os.path.join(work, "screen")) + f".unmanaged-{attempt}.txt", "w") as kept:
-            for query in (["xwininfo", "-root", "-tree"], ["xprop", "-root"], ["xprop", "-id", window]):
-                kept.write("$ " + " ".join(query) + "\n" + subprocess.run(query, capture_output=True, text=True).stdout + "\n")
-        if not state["window manager running"]:
-            raise SystemExit("FAIL: the window manager ended before it framed the window")
-        process.kill()
-        subprocess.run(["wineserver", "-k"], capture_output=True)
-        subprocess.run(["wineserver", "-w"], check=True)
-        if attempt == 1:
-            print(f"{what}: the program once more, in a fresh Wine session", flush=True)
-    raise SystemExit(f"FAIL: {what}: twice the window came up without the window manager's frame")
 
 
 def geometry(window):
@@ -223,7 +136,7 @@ def context_menu(origin, expected, language, keep=None):
         return expected <= shown
 
     try:
-        wait_for(appeared, f"the context menu with {sorted(expected)}", timeout=15)
+        wine.wait_for(appeared, f"the context menu with {sorted(expected)}", timeout=15)
     except SystemExit as failure:
         print(failure, flush=True)
     if keep:
@@ -232,19 +145,6 @@ def context_menu(origin, expected, language, keep=None):
             "+repage", keep)
     run("xdotool", "key", "Escape")
     return set(shown)
-
-
-def luminance(colour):
-    def linear(channel):
-        channel /= 255
-        return channel / 12.92 if channel <= 0.03928 else ((channel + 0.055) / 1.055) ** 2.4
-    red, green, blue = colour
-    return 0.2126 * linear(red) + 0.7152 * linear(green) + 0.0722 * linear(blue)
-
-
-def contrast(first, second):
-    lighter, darker = sorted((luminance(first), luminance(second)), reverse=True)
-    return (lighter + 0.05) / (darker + 0.05)
 
 
 def colours(image, box):
@@ -279,7 +179,7 @@ def tooltip_contrast(origin, rect, name):
                                  capture_output=True, text=True).stderr.split()
         return changed and changed[0] == "0"
 
-    wait_for(still, "the screen to settle before the hover", timeout=15)
+    wine.wait_for(still, "the screen to settle before the hover", timeout=15)
     run("xdotool", "mousemove", "--sync", str(x + width // 2 - 10), str(y + height // 2 - 5))
     run("xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2))
     after = os.path.join(work, f"{name}-after.png")
@@ -291,7 +191,7 @@ def tooltip_contrast(origin, rect, name):
         tip_width, tip_height = (int(value) for value in box.split("+")[0].split("x"))
         return box if tip_width > 40 and tip_height > 8 else None
 
-    box = wait_for(shown, f"the tooltip of {name}", timeout=15)
+    box = wine.wait_for(shown, f"the tooltip of {name}", timeout=15)
     size, x_offset, y_offset = box.split("+")
     tip_width, tip_height = (int(value) for value in size.split("x"))
     # Inside the tooltip's border, in screen coordinates.
@@ -331,17 +231,6 @@ def write_catalogue(path, context, translations):
         catalogue.write(magic + b"\x42" + len(table).to_bytes(4, "big") + table
                         + b"\x69" + len(messages).to_bytes(4, "big") + messages)
 
-
-# A German catalogue of Qt's texts with marker texts where the build machine's Qt had its
-# translations, as seen from drive C: (any user may create that folder there): a program
-# that looked there would show the markers. (Only for the program from the zip: the
-# installer's run checks that an uninstall leaves drive C: as it was.)
-MARKERS = {"&Undo": "&Untergeschoben", "&Paste": "&Gepflanzt"}
-qt_prefix = os.environ.get("KURSWANDLER_QT_PREFIX", "")
-if qt_prefix:
-    drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c")
-    for planted in [qt_prefix, qt_prefix + ".partial"]:
-        write_catalogue(os.path.join(drive_c, planted.lstrip("/"), "translations", "qtbase_de.qm"), "QLineEdit", MARKERS)
 
 # Windows' high-contrast schemes as they set the system colours (HKCU\Control Panel\Colors,
 # red green blue): those of Windows 10's "High Contrast Black" and "High Contrast White".
@@ -420,8 +309,8 @@ def high_contrast_run(scheme):
     """The program under one of Windows' high-contrast schemes: the window's text, the
     opened list and the error box (its message and its OK button) readable, at least 4.5:1."""
     replaced = set_colours(HIGH_CONTRAST[scheme])
-    window = start(["wine", executable], environment, "wine-contrast.log", f"the window under high contrast {scheme}", 120,
-                   cwd=folder)
+    window = wine.program(["wine", executable], environment, "wine-contrast.log",
+                          f"the window under high contrast {scheme}", 120, cwd=folder)
     origin = geometry(window)
     time.sleep(2)  # drawn
     picture = os.path.join(work, f"contrast-{scheme}.png")
@@ -464,7 +353,7 @@ def error_box(window, origin, amount, what):
     run("xdotool", "key", "ctrl+a", "BackSpace")
     run("xdotool", "type", "--delay", "30", amount)
     click_middle(BUTTON, origin)
-    box = wait_for(lambda: next((w for w in windows() if w != window), None), what)
+    box = wine.wait_for(lambda: next((w for w in wine.windows() if w != window), None), what)
     frame = geometry(box)
     time.sleep(1.5)
     return frame["x"], frame["y"], frame["width"], frame["height"]
@@ -473,13 +362,13 @@ def error_box(window, origin, amount, what):
 def close_all(window, origin, name):
     """Closes the error box with Enter and the window with Alt+F4."""
     run("xdotool", "key", "Return")
-    wait_for(lambda: windows() == [window] or None, "the error box to close")
+    wine.wait_for(lambda: wine.windows() == [window] or None, "the error box to close")
     click_middle(LABEL1, origin)
     run("xdotool", "key", "alt+F4")
     try:
-        process.wait(timeout=60)
+        wine.process.wait(timeout=60)
     except subprocess.TimeoutExpired:
-        save_screen(f"{name}-not-closed")
+        wine.save_screen(f"{name}-not-closed")
 
 
 INTERNATIONAL_KEY = "HKCU\\Control Panel\\International"
@@ -491,8 +380,8 @@ def empty_separator_run():
     previous = [line.split(None, 2) for line in reg("query", INTERNATIONAL_KEY, "/v", "sDecimal").splitlines()
                 if line.strip().startswith("sDecimal")]
     reg("add", INTERNATIONAL_KEY, "/v", "sDecimal", "/t", "REG_SZ", "/d", "", "/f")
-    window = start(["wine", executable], environment, "wine-separator.log", "the window with an empty separator", 120,
-                   cwd=folder)
+    window = wine.program(["wine", executable], environment, "wine-separator.log", "the window with an empty separator",
+                          120, cwd=folder)
     origin = geometry(window)
     x, y, width, height = client(COMBO, origin)
     click(x + 40, y + height // 2)
@@ -508,157 +397,169 @@ def empty_separator_run():
     reg("add", INTERNATIONAL_KEY, "/v", "sDecimal", "/t", "REG_SZ", "/d", value, "/f")
 
 
-# German number settings for the program alone, from the locale e2e_wine.sh generated.
-environment = dict(os.environ, LOCPATH=os.path.join(work, "locale"), LANG="de_DE.UTF-8", LC_ALL="de_DE.UTF-8")
-# Started from a folder on drive C:, as a Windows user starts an unpacked zip, so that a
-# path without a drive is one on C: (an installed program is started where it is).
-folder = None
+# A German catalogue of Qt's texts with marker texts where the build machine's Qt had its
+# translations, as seen from drive C: (any user may create that folder there): a program
+# that looked there would show the markers. (Only for the program from the zip: the
+# installer's run checks that an uninstall leaves drive C: as it was.)
+MARKERS = {"&Undo": "&Untergeschoben", "&Paste": "&Gepflanzt"}
+qt_prefix = os.environ.get("KURSWANDLER_QT_PREFIX", "")
 if qt_prefix:
-    folder = os.path.join(os.environ["WINEPREFIX"], "drive_c", "Kurswandler")
-    os.makedirs(folder, exist_ok=True)
-    shutil.copy(executable, os.path.join(folder, "kurswandler.exe"))
-    executable = os.path.join(folder, "kurswandler.exe")
-process = None
-try:
-    # Wine's first start of a program in a new prefix takes a while on a small machine.
-    window = start(["wine", executable], environment, "wine.log", 'a window titled "Kurswandler"', 180, cwd=folder)
-    check(run("xprop", "-id", window, "_NET_WM_NAME").strip().endswith('"Kurswandler"'),
-          'the window title reads "Kurswandler"')
-    origin = geometry(window)
-    wait_for(lambda: any(reading.startswith("Hier bitte den Betrag eingeben") for reading in
-                         read(client(LABEL1, origin), "label1")), "the instruction to be drawn")
-    check(not any("Berechnen" in reading for reading in read(client(BUTTON, origin), "button")),
-          "Berechnen is hidden before a pick")
+    drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c")
+    for planted in [qt_prefix, qt_prefix + ".partial"]:
+        write_catalogue(os.path.join(drive_c, planted.lstrip("/"), "translations", "qtbase_de.qm"), "QLineEdit", MARKERS)
 
-    # The list's keys as on Windows (the sequence every run checks): Alt+Down opens the list
-    # with nothing highlighted, and Enter then picks nothing; Alt+Down and Down highlight
-    # the first entry, which Enter picks.
-    x, y, width, height = client(COMBO, origin)
-    below = (x, y + height, width, 120)
-
-    def selector_text():
-        # The readings, with the list's arrow and maybe the blinking cursor ("|"), stand for
-        # the texts they begin with.
-        readings = [" ".join(reading.replace("|", " ").split()) for reading in read(client(COMBO, origin), "combo")]
-        for text, begin in [(e2e_keys.FIRST, e2e_keys.FIRST), (e2e_keys.PROMPT, "Klicken Sie bitte auf den Pfeil um")]:
-            if any(reading.startswith(begin) for reading in readings):
-                return text
-        return readings[0]
-
-    click(x + 40, y + height // 2)  # the selector's text field: the focus, and no list
-    e2e_keys.check_list_keys(lambda keys: run("xdotool", "key", *keys.split()),
-                             lambda: len(find_words(below, "list", "Umrechnung")) >= 3, selector_text,
-                             lambda: shows(client(BUTTON, origin), "button", "Berechnen"), where="wine: ")
-
-    # Open the list with its arrow and pick the first entry, both with the mouse.
-    x, y, width, height = client(COMBO, origin)
-    click(x + width - 8, y + height // 2)
-    below = (x, y + height, width, 120)
-
-    def first_entry():
-        # The top line of the opened list; its small print is read too unreliably to find
-        # it by "DM", but the result below tells the entry apart from every other.
-        found = find_words(below, "list", "Umrechnung")
-        return found[0] if len(found) >= 3 else None
-
-    click(*wait_for(first_entry, "the opened list"))
-    wait_for(lambda: shows(client(BUTTON, origin), "button", "Berechnen"), "Berechnen to appear")
-
-    click_middle(EDIT, origin)
-    run("xdotool", "type", "--delay", "30", "99,99")
-    click_middle(BUTTON, origin)
-    digits = "0123456789,."
-    wait_for(lambda: shows(client(RESULT, origin), "result", "51,1241", digits), 'the result "51,1241"')
-    unit = read(client(UNIT, origin), "unit")
-    check("Euro" in unit, f'the unit reads "Euro" (it reads {unit})')
-    amount = read(client(EDIT, origin), "amount", digits)
-    check("99,99" in amount, f'the amount stays typed (it reads {amount})')
-
-    # The frame: the client's absolute place less its offset inside the frame.
-    left, top = origin["x"] - origin["border_x"], origin["y"] - origin["border_y"]
-    width = origin["width"] + 2 * origin["border_x"]
-    height = origin["height"] + origin["border_y"] + origin["border_x"]
-    check((width, height) == (368, 337), f"the outer size is 368 x 337 (it is {width} x {height})")
-    if screenshot:
-        whole = os.path.join(work, "screen.png")
-        run("import", "-window", "root", whole)
-        run("convert", whole, "-crop", f"{width}x{height}+{left}+{top}", "+repage", screenshot)
-
-    # An unreadable amount: an error box titled "Kurswandler" with OK, which closes it.
-    click_middle(EDIT, origin)
-    run("xdotool", "key", "ctrl+a", "BackSpace")
-    run("xdotool", "type", "--delay", "30", "abc")
-    click_middle(BUTTON, origin)
-    box = wait_for(lambda: next((w for w in windows() if w != window), None), 'an error box titled "Kurswandler"')
-    # As Windows sees them: the box is owned by the window, and only the window has a
-    # button in the task bar; Wine hands the owner to the window manager as the box's
-    # transient-for.
-    listed = [line.split() for line in run("wine", os.path.join(work, "wine_windows.exe"), "Kurswandler").splitlines()]
-    owners = {int(handle): int(owner) for handle, owner, _ in listed}
-    main = [handle for handle, owner in owners.items() if owner == 0]
-    check(len(listed) == 2 and len(main) == 1 and sorted(owners.values()) == [0, main[0]],
-          f"the error box's owner (GetWindow GW_OWNER) is the window (handles and owners: {owners})")
-    buttons = [handle for handle, _, button in listed if button == "button"]
-    check(len(buttons) == 1, f"one task-bar button while the box is shown (windows with one: {len(buttons)})")
-    transient = run("xprop", "-id", box, "WM_TRANSIENT_FOR").strip().split()[-1]
-    check(int(transient, 16) == int(window), f"the box is a transient of the window for the window manager ({transient})")
-    frame = geometry(box)
-    box_rect = (frame["x"], frame["y"], frame["width"], frame["height"])
-    click(*wait_for(lambda: next(iter(find_words(box_rect, "box", "OK")), None), "the box's OK button"))
-    wait_for(lambda: windows() == [window] or None, "the error box to close")
-    result = read(client(RESULT, origin), "result", digits)
-    check("51,1241" in result, f'the result stays after the error (it reads {result})')
-
-    # The pictures' tooltips are readable: at least 4.5:1 between text and background.
-    for rect, name in [((71, 168, 217, 89), "Image1"), ((71, 256, 217, 49), "Image2")]:
-        ratio, text, background = tooltip_contrast(origin, rect, name)
-        print(f"the tooltip of {name}: text {text} on {background}, {ratio:.1f}:1", flush=True)
-        check(ratio >= 4.5, f"the tooltip of {name} has a contrast of at least 4.5:1 "
-                            f"(text {text} on {background}: {ratio:.1f}:1)")
-
-    # Qt's own texts in the user's language, German here, from the catalogue compiled in,
-    # not from one planted outside the program's folder.
-    menu_picture = (screenshot[: -len(".png")] + "-contextmenu.png") if screenshot else None
-    shown = context_menu(origin, {"Rückgängig", "Einfügen"}, "deu", keep=menu_picture)
-    check({"Rückgängig", "Einfügen"} <= shown, f'the context menu reads "Rückgängig" and "Einfügen" (it shows {sorted(shown)})')
-    marker_words = {word.strip("&") for word in MARKERS.values()}
-    check(not marker_words & shown, f"the context menu shows none of the planted texts {sorted(marker_words)}")
-
-    # Close the window as a person does, with Alt+F4, which the tests' jwm leaves to the
-    # program: Windows closes a window on it; the process ends with 0.
-    click_middle(LABEL1, origin)
-    run("xdotool", "key", "alt+F4")
+with WineSession(work, keep=screenshot) as wine:
+    # German number settings for the program alone, from the locale the session generated.
+    environment = dict(os.environ, LOCPATH=wine.locale, LANG="de_DE.UTF-8", LC_ALL="de_DE.UTF-8")
+    # Started from a folder on drive C:, as a Windows user starts an unpacked zip, so that a
+    # path without a drive is one on C: (an installed program is started where it is).
+    folder = None
+    if qt_prefix:
+        folder = os.path.join(os.environ["WINEPREFIX"], "drive_c", "Kurswandler")
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(executable, os.path.join(folder, "kurswandler.exe"))
+        executable = os.path.join(folder, "kurswandler.exe")
     try:
-        code = process.wait(timeout=60)
-    except subprocess.TimeoutExpired:
-        save_screen("not-closed")
-        code = None
-    check(code == 0, f"closing the window ends the process with exit code 0 (it was {code})")
+        # Wine's first start of a program in a new prefix takes a while on a small machine.
+        window = wine.program(["wine", executable], environment, "wine.log", 'a window titled "Kurswandler"', 180,
+                              cwd=folder)
+        check(run("xprop", "-id", window, "_NET_WM_NAME").strip().endswith('"Kurswandler"'),
+              'the window title reads "Kurswandler"')
+        origin = geometry(window)
+        wine.wait_for(lambda: any(reading.startswith("Hier bitte den Betrag eingeben") for reading in
+                                  read(client(LABEL1, origin), "label1")), "the instruction to be drawn")
+        check(not any("Berechnen" in reading for reading in read(client(BUTTON, origin), "button")),
+              "Berechnen is hidden before a pick")
 
-    # With an English UI language, Qt's texts are its own.
-    window = start(["wine", executable], dict(os.environ, LC_ALL="C.UTF-8"), "wine-english.log",
-                   "the window in English", 120)
-    origin = geometry(window)
-    wait_for(lambda: any(reading.startswith("Hier bitte den Betrag eingeben") for reading in
-                         read(client(LABEL1, origin), "label1")), "the instruction to be drawn")
-    shown = context_menu(origin, {"Undo", "Paste"}, "eng")
-    check({"Undo", "Paste"} <= shown, f'in English the context menu reads "Undo" and "Paste" (it shows {sorted(shown)})')
-    click_middle(LABEL1, origin)
-    run("xdotool", "key", "alt+F4")
-    try:
-        process.wait(timeout=60)
-    except subprocess.TimeoutExpired:
-        save_screen("english-not-closed")
-    # Under changed Windows settings, for the program from the zip (the installer's run
-    # starts the same program): Windows' high-contrast schemes, an empty decimal separator.
-    if os.environ.get("KURSWANDLER_WINE_SETTINGS"):
-        for scheme in HIGH_CONTRAST:
-            high_contrast_run(scheme)
-        empty_separator_run()
-finally:
-    if process and process.poll() is None:
-        process.kill()
-    if e2e_checks.failures:
-        shutil.copy(os.path.join(work, "wine.log"), (screenshot or os.path.join(work, "x")) + ".wine.log")
+        # The list's keys as on Windows (the sequence every run checks): Alt+Down opens the list
+        # with nothing highlighted, and Enter then picks nothing; Alt+Down and Down highlight
+        # the first entry, which Enter picks.
+        x, y, width, height = client(COMBO, origin)
+        below = (x, y + height, width, 120)
+
+        def selector_text():
+            # The readings, with the list's arrow and maybe the blinking cursor ("|"), stand for
+            # the texts they begin with.
+            readings = [" ".join(reading.replace("|", " ").split()) for reading in read(client(COMBO, origin), "combo")]
+            for text, begin in [(e2e_keys.FIRST, e2e_keys.FIRST), (e2e_keys.PROMPT, "Klicken Sie bitte auf den Pfeil um")]:
+                if any(reading.startswith(begin) for reading in readings):
+                    return text
+            return readings[0]
+
+        click(x + 40, y + height // 2)  # the selector's text field: the focus, and no list
+        e2e_keys.check_list_keys(lambda keys: run("xdotool", "key", *keys.split()),
+                                 lambda: len(find_words(below, "list", "Umrechnung")) >= 3, selector_text,
+                                 lambda: shows(client(BUTTON, origin), "button", "Berechnen"), where="wine: ")
+
+        # Open the list with its arrow and pick the first entry, both with the mouse.
+        x, y, width, height = client(COMBO, origin)
+        click(x + width - 8, y + height // 2)
+        below = (x, y + height, width, 120)
+
+        def first_entry():
+            # The top line of the opened list; its small print is read too unreliably to find
+            # it by "DM", but the result below tells the entry apart from every other.
+            found = find_words(below, "list", "Umrechnung")
+            return found[0] if len(found) >= 3 else None
+
+        click(*wine.wait_for(first_entry, "the opened list"))
+        wine.wait_for(lambda: shows(client(BUTTON, origin), "button", "Berechnen"), "Berechnen to appear")
+
+        click_middle(EDIT, origin)
+        run("xdotool", "type", "--delay", "30", "99,99")
+        click_middle(BUTTON, origin)
+        digits = "0123456789,."
+        wine.wait_for(lambda: shows(client(RESULT, origin), "result", "51,1241", digits), 'the result "51,1241"')
+        unit = read(client(UNIT, origin), "unit")
+        check("Euro" in unit, f'the unit reads "Euro" (it reads {unit})')
+        amount = read(client(EDIT, origin), "amount", digits)
+        check("99,99" in amount, f'the amount stays typed (it reads {amount})')
+
+        # The frame: the client's absolute place less its offset inside the frame.
+        left, top = origin["x"] - origin["border_x"], origin["y"] - origin["border_y"]
+        width = origin["width"] + 2 * origin["border_x"]
+        height = origin["height"] + origin["border_y"] + origin["border_x"]
+        check((width, height) == (368, 337), f"the outer size is 368 x 337 (it is {width} x {height})")
+        if screenshot:
+            whole = os.path.join(work, "screen.png")
+            run("import", "-window", "root", whole)
+            run("convert", whole, "-crop", f"{width}x{height}+{left}+{top}", "+repage", screenshot)
+
+        # An unreadable amount: an error box titled "Kurswandler" with OK, which closes it.
+        click_middle(EDIT, origin)
+        run("xdotool", "key", "ctrl+a", "BackSpace")
+        run("xdotool", "type", "--delay", "30", "abc")
+        click_middle(BUTTON, origin)
+        box = wine.wait_for(lambda: next((w for w in wine.windows() if w != window), None),
+                            'an error box titled "Kurswandler"')
+        # As Windows sees them: the box is owned by the window, and only the window has a
+        # button in the task bar; Wine hands the owner to the window manager as the box's
+        # transient-for.
+        listed = [line.split() for line in run("wine", os.path.join(work, "wine_windows.exe"), "Kurswandler").splitlines()]
+        owners = {int(handle): int(owner) for handle, owner, _ in listed}
+        main = [handle for handle, owner in owners.items() if owner == 0]
+        check(len(listed) == 2 and len(main) == 1 and sorted(owners.values()) == [0, main[0]],
+              f"the error box's owner (GetWindow GW_OWNER) is the window (handles and owners: {owners})")
+        buttons = [handle for handle, _, button in listed if button == "button"]
+        check(len(buttons) == 1, f"one task-bar button while the box is shown (windows with one: {len(buttons)})")
+        transient = run("xprop", "-id", box, "WM_TRANSIENT_FOR").strip().split()[-1]
+        check(int(transient, 16) == int(window), f"the box is a transient of the window for the window manager ({transient})")
+        frame = geometry(box)
+        box_rect = (frame["x"], frame["y"], frame["width"], frame["height"])
+        click(*wine.wait_for(lambda: next(iter(find_words(box_rect, "box", "OK")), None), "the box's OK button"))
+        wine.wait_for(lambda: wine.windows() == [window] or None, "the error box to close")
+        result = read(client(RESULT, origin), "result", digits)
+        check("51,1241" in result, f'the result stays after the error (it reads {result})')
+
+        # The pictures' tooltips are readable: at least 4.5:1 between text and background.
+        for rect, name in [((71, 168, 217, 89), "Image1"), ((71, 256, 217, 49), "Image2")]:
+            ratio, text, background = tooltip_contrast(origin, rect, name)
+            print(f"the tooltip of {name}: text {text} on {background}, {ratio:.1f}:1", flush=True)
+            check(ratio >= 4.5, f"the tooltip of {name} has a contrast of at least 4.5:1 "
+                                f"(text {text} on {background}: {ratio:.1f}:1)")
+
+        # Qt's own texts in the user's language, German here, from the catalogue compiled in,
+        # not from one planted outside the program's folder.
+        menu_picture = (screenshot[: -len(".png")] + "-contextmenu.png") if screenshot else None
+        shown = context_menu(origin, {"Rückgängig", "Einfügen"}, "deu", keep=menu_picture)
+        check({"Rückgängig", "Einfügen"} <= shown, f'the context menu reads "Rückgängig" and "Einfügen" (it shows {sorted(shown)})')
+        marker_words = {word.strip("&") for word in MARKERS.values()}
+        check(not marker_words & shown, f"the context menu shows none of the planted texts {sorted(marker_words)}")
+
+        # Close the window as a person does, with Alt+F4, which the tests' jwm leaves to the
+        # program: Windows closes a window on it; the process ends with 0.
+        click_middle(LABEL1, origin)
+        run("xdotool", "key", "alt+F4")
+        try:
+            code = wine.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            wine.save_screen("not-closed")
+            code = None
+        check(code == 0, f"closing the window ends the process with exit code 0 (it was {code})")
+
+        # With an English UI language, Qt's texts are its own.
+        window = wine.program(["wine", executable], dict(os.environ, LC_ALL="C.UTF-8"), "wine-english.log",
+                              "the window in English", 120)
+        origin = geometry(window)
+        wine.wait_for(lambda: any(reading.startswith("Hier bitte den Betrag eingeben") for reading in
+                                  read(client(LABEL1, origin), "label1")), "the instruction to be drawn")
+        shown = context_menu(origin, {"Undo", "Paste"}, "eng")
+        check({"Undo", "Paste"} <= shown, f'in English the context menu reads "Undo" and "Paste" (it shows {sorted(shown)})')
+        click_middle(LABEL1, origin)
+        run("xdotool", "key", "alt+F4")
+        try:
+            wine.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            wine.save_screen("english-not-closed")
+
+        # Under changed Windows settings, for the program from the zip (the installer's run
+        # starts the same program): Windows' high-contrast schemes, an empty decimal separator.
+        if os.environ.get("KURSWANDLER_WINE_SETTINGS"):
+            for scheme in HIGH_CONTRAST:
+                high_contrast_run(scheme)
+            empty_separator_run()
+    finally:
+        if e2e_checks.failures:
+            shutil.copy(os.path.join(work, "wine.log"), (screenshot or os.path.join(work, "x")) + ".wine.log")
 
 sys.exit(report())

@@ -2,7 +2,8 @@
 # Runs the real executable on a real X server (Xvfb) under a window manager that honours
 # window hints (jwm), with the accessibility bus that screen readers use, and drives it
 # with real input events only. Usage: e2e_x11.sh EXECUTABLE [SCREENSHOT.png]
-# E2E_DRIVER names another driver (given the same two arguments), E2E_WM another window manager.
+# E2E_DRIVER names another driver (given the same arguments and the work folder, in which
+# it opens its X session: x11_session.py), E2E_WM another window manager.
 set -euo pipefail
 executable=$1
 screenshot=${2:-}
@@ -17,15 +18,8 @@ source "$here/accessibility_session.sh"
 require_accessibility
 
 work=$(mktemp -d)
-cleanup() {
-  for pid in ${xvfb_pid:-} ${wm_pid:-}; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-source "$here/x11_session.sh"
-start_x11_session "$work" "${E2E_WM:-jwm}"
+trap 'rm -rf "$work"' EXIT
 
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-with_accessibility_bus "$here/${E2E_DRIVER:-e2e_drive.py}" "$executable" "$screenshot"
+with_accessibility_bus "$here/${E2E_DRIVER:-e2e_drive.py}" "$executable" "$screenshot" "$work"

@@ -14,11 +14,6 @@ def click(node, dx=None):
     run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
 
 
-def window_id():
-    ids = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^Kurswandler$").split()
-    return ids[0]
-
-
 def xprop(window, name):
     return run("xprop", "-id", window, name)
 

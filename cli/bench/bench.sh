@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times kurswandler-cli on 1,000,000 lines of amounts against the same conversions called
-# in a loop in one process (the median of ROUNDS runs of each, taken in turn), and gives
-# the program's peak memory for 100,000 and for 1,000,000 lines. A measurement, not a test.
+# in a loop in one process, and on 1,000,000 lines that all fail against the converting
+# ones (the median of ROUNDS runs of each, taken in turn), and gives the program's peak
+# memory for 100,000 and for 1,000,000 lines. A measurement, not a test.
 # Usage: cli/bench/bench.sh [ROUNDS]   (default 5; builds into build/cli-bench)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -16,20 +17,24 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$loop" write 1000000 "$work/1e6.txt"
+"$loop" write-failing 1000000 "$work/failing.txt"
 head -n 100000 "$work/1e6.txt" >"$work/1e5.txt"
 
-# The program's wall time from start to exit, reading a file and writing one; the loop's
-# own clock around its conversions alone.
+# The program's wall time from start to exit, reading a file and writing one, and its
+# messages another; the loop's own clock around its conversions alone.
 run_program() {
   local start=$EPOCHREALTIME
-  LC_ALL=C "$cli" --separator=, DEM EUR <"$1" >"$work/out.txt"
+  LC_ALL=C "$cli" --separator=, DEM EUR <"$1" >"$work/out.txt" 2>"$work/errors.txt"
   awk -v s="$start" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.6f\n", e - s }'
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 program_times=()
 loop_times=()
+failing_times=()
 for ((round = 0; round < rounds; round++)); do
+  failing_times+=("$(run_program "$work/failing.txt")")
+  [ "$(wc -l <"$work/errors.txt")" -eq 1000000 ] || { echo "not every spoilt line failed"; exit 1; }
   program_times+=("$(run_program "$work/1e6.txt")")
   read -r seconds lines characters < <("$loop" run "$work/1e6.txt")
   loop_times+=("$seconds")
@@ -43,6 +48,10 @@ echo "1,000,000 lines, median of $rounds: kurswandler-cli $program s, loop $loop
   "ratio $(awk -v p="$program" -v l="$loop_median" 'BEGIN { printf "%.2f", p / l }')"
 echo "  kurswandler-cli: ${program_times[*]}"
 echo "  loop:            ${loop_times[*]}"
+failing=$(median "${failing_times[@]}")
+echo "1,000,000 failing lines, median of $rounds: kurswandler-cli $failing s, ratio to converting lines" \
+  "$(awk -v f="$failing" -v p="$program" 'BEGIN { printf "%.2f", f / p }')"
+echo "  failing lines:   ${failing_times[*]}"
 
 for file in 1e5 1e6; do
   kilobytes=$( { LC_ALL=C /usr/bin/time -f %M "$cli" --separator=, DEM EUR <"$work/$file.txt" >/dev/null; } 2>&1)

@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 cleanup() {
   # xclip serves the clipboard from the background until the X server ends.
-  for pid in ${wm_pid:-} ${xvfb_pid:-}; do kill "$pid" 2>/dev/null || true; done
+  end_x11_session
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -18,7 +18,7 @@ require_tool xclip xclip
 require_tool localedef libc-bin
 [ -e /usr/share/i18n/locales/de_DE ] ||
   { echo "SKIPPED: the glibc locale sources are not installed (Debian package locales)"; exit 77; }
-localedef -i de_DE -f UTF-8 "$work/de_DE.UTF-8"
+PYTHONDONTWRITEBYTECODE=1 python3 "$here/../../app/tests/e2e_session.py" locale "$work/locale"
 start_x11_session "$work"
 
 # The serving xclip says so when the X server ends; its log stays out of the test's.
@@ -33,7 +33,7 @@ wait_for_clipboard() {
 }
 wait_for_clipboard abc
 set +o pipefail
-xclip -o -selection clipboard | LOCPATH=$work LC_ALL=de_DE.UTF-8 "$program" DEM EUR 2>"$work/err" |
+xclip -o -selection clipboard | LOCPATH=$work/locale LC_ALL=de_DE.UTF-8 "$program" DEM EUR 2>"$work/err" |
   xclip -i -selection clipboard 2>>"$work/xclip.log"
 statuses=("${PIPESTATUS[@]}")
 set -o pipefail

@@ -19,10 +19,9 @@ if [ "$imports" = "kernel32.dll msvcrt.dll " ]; then passed=$((passed + 1)); els
   echo "FAIL: kurswandler-cli.exe imports $imports"; failed=$((failed + 1))
 fi
 
-# The German comma comes from the Linux locale, which Wine maps to the Windows one.
-mkdir "$work/locale"
-localedef -c -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8" ||
-  [ -e "$work/locale/de_DE.UTF-8/LC_NUMERIC" ] || { echo "FAIL: localedef made no de_DE.UTF-8"; exit 1; }
+# The German comma comes from the Linux locale, which Wine maps to the Windows one: the
+# Wine session's (app/tests/wine_session.py, e2e_session.py).
+PYTHONDONTWRITEBYTECODE=1 python3 "$(dirname "$0")/../../app/tests/e2e_session.py" locale "$work/locale"
 
 # name, standard input, expected standard output, standard error and exit status, then the
 # arguments.

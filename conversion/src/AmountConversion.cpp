@@ -11,6 +11,7 @@
 #include "ConversionDetail.h"
 #include "DecimalReader.h"
 #include "Messages.h"
+#include "Powers.h"
 #include "Utf8.h"
 #include "WideInteger.h"
 
@@ -82,13 +83,6 @@ constexpr std::optional<Currency> ToCurrency(const Extended& product) {
   const std::uint64_t bits = product.negative ? 0 - magnitude.low : magnitude.low;
   return Currency{static_cast<std::int64_t>(bits)};
 }
-
-constexpr auto PowersOfTen64 = [] {
-  std::array<std::uint64_t, 20> powers{};
-  powers[0] = 1;
-  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
-  return powers;
-}();
 
 // How many decimal digits `value` has; zero has one. The bit length times log10(2) (1233 /
 // 4096 is just below it) gives the count or one less, and a comparison settles which.
@@ -195,10 +189,6 @@ Fault ConvertAt(std::size_t index, const Extended& amount, Currency& value) {
 Fault ReadExtended(std::string_view text, std::string_view decimalSeparator, Extended& value) {
   const std::optional<DecimalNumber> number = ScanDecimal(text, decimalSeparator);
   if (!number) return Fault::UnreadableAmount;
-  if (IsShort(*number)) {  // straight, not through an optional
-    value = ShortToBinary(*number, ExtendedBits);
-    return Fault::None;
-  }
   const std::optional<Extended> read = DecimalToBinary(*number, ExtendedBits);
   if (!read) return Fault::AmountTooLarge;
   value = *read;
@@ -298,7 +288,7 @@ std::variant<ConversionResult, ConversionFailure> TryConvertAmount(const Convers
                                                                    std::string_view amountText,
                                                                    std::string_view decimalSeparator) {
   std::variant<ConversionResult, ConversionFailure> outcome;
-  if (!IsUsableSeparator(decimalSeparator)) {
+  if (!IsPlainSeparator(decimalSeparator) && !IsUsableSeparator(decimalSeparator)) {
     outcome = Describe(Fault::UnusableSeparator, decimalSeparator);
     return outcome;
   }

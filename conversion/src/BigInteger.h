@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cstdint>
 
+#include "Powers.h"
 #include "WideInteger.h"
 
 namespace kurswandler {
@@ -39,6 +40,14 @@ class BigInteger {
       assert(size_ < Capacity);
       limbs_[static_cast<std::size_t>(size_++)] = carry;
     }
+  }
+
+  // this * 5^exponent: 27 fives a step, the most that one limb holds.
+  constexpr void MultiplyByPowerOfFive(int exponent) {
+    assert(exponent >= 0);
+    constexpr int most = static_cast<int>(PowersOfFive64.size()) - 1;
+    for (; exponent >= most; exponent -= most) MultiplyAdd(PowersOfFive64[most], 0);
+    MultiplyAdd(PowersOfFive64[static_cast<std::size_t>(exponent)], 0);
   }
 
   constexpr void ShiftLeft(int count) {

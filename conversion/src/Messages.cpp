@@ -15,9 +15,11 @@ constexpr std::size_t QuotedCodePoints = 40;
 // What a terminal or a text view would act on rather than show: the C0 and C1 controls
 // and DEL (escape sequences, a carriage return that overwrites the line), the line and
 // paragraph separators, and the bidi embeddings, overrides and isolates, which reorder
-// what follows them.
+// what follows them. And U+FEFF, a byte-order mark in the middle of a text, which shows
+// as nothing where it is the one reason that an amount is refused.
 constexpr bool IsShownEscaped(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x2028 && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
 void AppendHex(std::string& text, unsigned value, int digits) {
@@ -32,6 +34,17 @@ void AppendQuoted(std::string& message, std::string_view text) {
   message += '\'';
   std::size_t at = 0;
   for (std::size_t shown = 0; at < text.size() && shown < QuotedCodePoints; ++shown) {
+    // Printable ASCII, most of what an amount holds, in one piece.
+    std::size_t plain = at;
+    while (plain < text.size() && plain - at < QuotedCodePoints - shown && text[plain] >= 0x20 &&
+           text[plain] < 0x7F && text[plain] != '\\')
+      ++plain;
+    if (plain > at) {
+      message.append(text.substr(at, plain - at));
+      shown += plain - at - 1;
+      at = plain;
+      continue;
+    }
     const Utf8Sequence sequence = DecodeUtf8(text, at);
     if (sequence.length == 0) {
       message += "\\x";

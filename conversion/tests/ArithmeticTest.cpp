@@ -171,9 +171,8 @@ TEST(DecimalReader, ZerosAroundTheDigitsEndAtEveryByteOfAWord) {
 }
 
 TEST(DecimalReader, PowersOfTenAreTheTruncatedPowers) {
-  for (int p = detail::SmallestPowerOfTen; p <= detail::LargestPowerOfTen; ++p) {
-    const detail::PowerOfTen& power =
-        detail::PowersOfTen[static_cast<std::size_t>(p - detail::SmallestPowerOfTen)];
+  for (int p = SmallestPowerOfTen; p <= LargestPowerOfTen; ++p) {
+    const PowerOfTen& power = PowersOfTen[static_cast<std::size_t>(p - SmallestPowerOfTen)];
     ASSERT_EQ(power.significand.high >> 63, 1U) << p;
     // Both sides times 2^max(0, -e) * 10^max(0, -p), so that all are integers.
     std::string low = Decimal(power.significand);
@@ -204,8 +203,8 @@ constexpr SignificantDigits CompileTimeDigits(std::string_view text) {
 constexpr std::string_view DoubleTie = "1,00000000000000011102230246251565404236316680908203125";
 constexpr std::string_view AboveDoubleTie = "1,000000000000000111022302462515654042363166809082031250001";
 constexpr bool LeftToTheExactComparison(const SignificantDigits& digits, int bits) {
-  detail::Halfway halfway;
-  return detail::DecimalToBinaryWide(false, digits, bits, halfway).IsZero();
+  Halfway halfway;
+  return DecimalToBinaryWide(false, digits, bits, halfway).IsZero();
 }
 static_assert(LeftToTheExactComparison(CompileTimeDigits(DoubleTie), DoubleBits));
 static_assert(*DecimalToBinary(*ScanDecimal(DoubleTie, ","), DoubleBits) == Extended{false, 1ULL << 52, -52});

@@ -425,15 +425,15 @@ TEST(HardwareDifferential, WideReaderDecidesOnlyOutsideItsErrorBound) {
     ASSERT_TRUE(number.has_value()) << text;
     const SignificantDigits digits = FindSignificantDigits(*number);
     if (digits.leadingExponent < -20 || digits.leadingExponent > 38 || digits.Count() <= FastDigits) continue;
-    detail::Halfway left;
-    const Extended wide = detail::DecimalToBinaryWide(false, digits, ExtendedBits, left);
+    Halfway left;
+    const Extended wide = DecimalToBinaryWide(false, digits, ExtendedBits, left);
     if (exactTie && digits.Count() <= 38 && digits.exponent < 0) {
       EXPECT_TRUE(wide.IsZero()) << "a tie decided by an inexact power: " << text;
     }
     const Extended hardware = FromLongDouble(std::strtold(WithDot(text).c_str(), nullptr));
     if (wide.IsZero()) {  // the exact comparison then rounds as the hardware does
       ++undecided;
-      EXPECT_EQ(detail::DecimalToBinaryExact(false, digits, left, ExtendedBits), hardware) << text;
+      EXPECT_EQ(DecimalToBinaryExact(false, digits, left, ExtendedBits), hardware) << text;
       continue;
     }
     ++decided;

@@ -98,8 +98,9 @@ TryConvertAmount(const ConversionRow& row, std::string_view amountText, std::str
 // `text` in single quotes, as the messages above name an amount or a separator, for a
 // caller's own messages about its input: at most 40 characters and "..." after them; a
 // control character (U+0000 to U+001F, U+007F to U+009F), a line or paragraph separator
-// (U+2028, U+2029) and a bidi control (U+202A to U+202E, U+2066 to U+2069) as \xHH below
-// U+0080 and \uHHHH above, a byte that is not UTF-8 as \xHH, and a backslash as two.
+// (U+2028, U+2029), a bidi control (U+202A to U+202E, U+2066 to U+2069) and the
+// invisible byte-order mark U+FEFF as \xHH below U+0080 and \uHHHH above, a byte that
+// is not UTF-8 as \xHH, and a backslash as two.
 // 'a\x1b[8m' for an "a", an ESC and "[8m": nothing of the text can act on a terminal or
 // reorder a line, and the result is valid UTF-8.
 [[nodiscard]] KURSWANDLER_CONVERSION_EXPORT std::string QuoteForMessage(std::string_view text);

@@ -1,0 +1,153 @@
+// Lexes an amount text: blanks, a sign, and digits with at most one separator among them.
+// Digits are checked and read eight at a time, a word of the text to one integer.
+#pragma once
+
+#include <bit>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "Powers.h"
+
+namespace kurswandler {
+
+// The most digits that always fit in 64 bits (10^19 < 2^64).
+inline constexpr std::int64_t FastDigits = 19;
+
+// An amount as typed: its digits and where the separator stood among them.
+struct DecimalNumber {
+  bool negative = false;
+  std::string_view digitsText;  // the digits with the separator, if any, between them
+  std::int64_t integerDigits = 0;
+  std::int64_t fractionDigits = 0;
+  // All digits as one integer, where there are at most FastDigits of them.
+  std::uint64_t value = 0;
+};
+
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The first and the last byte are compared without a loop: separators are one or two
+// bytes wide, and a loop whose length changes from amount to amount mispredicts its exit.
+constexpr bool StartsWithAt(std::string_view text, std::size_t at, std::string_view part) {
+  const std::size_t size = part.size();
+  if (size == 0 || size > text.size() - at) return false;
+  // Both bytes at once, without a second branch.
+  if (((text[at] ^ part[0]) | (text[at + size - 1] ^ part[size - 1])) != 0) return false;
+  for (std::size_t k = 1; k + 1 < size; ++k) {
+    if (text[at + k] != part[k]) return false;
+  }
+  return true;
+}
+
+// Eight characters at once, the first in the lowest byte whatever the processor's byte
+// order.
+constexpr std::uint64_t LoadEight(const char* text) {
+  std::uint64_t eight = 0;
+  if (!std::is_constant_evaluated() && std::endian::native == std::endian::little) {
+    std::memcpy(&eight, text, sizeof eight);  // one load; the loop below is not always merged into one
+    return eight;
+  }
+  for (int k = 0; k < 8; ++k) eight |= std::uint64_t{static_cast<unsigned char>(text[k])} << (8 * k);
+  return eight;
+}
+
+// The up to eight bytes of `text` from `at` on, the first in the lowest byte, and a zero
+// byte for each one past the text's end: a zero byte is neither a digit nor a '0', so a
+// run of digits or of zeros ends there by itself. One load where eight bytes follow, one
+// that ends at the text's end in a text of eight bytes or more, byte by byte in a shorter one.
+constexpr std::uint64_t LoadAt(std::string_view text, std::size_t at) {
+  assert(at <= text.size());
+  const std::size_t rest = text.size() - at;
+  if (rest >= 8) return LoadEight(text.data() + at);
+  // In two steps: a shift by 64, for nothing left, is undefined.
+  const auto drop = static_cast<int>(4 * (8 - rest));
+  if (text.size() >= 8) return (LoadEight(text.data() + text.size() - 8) >> drop) >> drop;
+  std::uint64_t eight = 0;
+  for (std::size_t k = 0; k < rest; ++k)
+    eight |= std::uint64_t{static_cast<unsigned char>(text[at + k])} << (8 * k);
+  return eight;
+}
+
+inline constexpr std::uint64_t EightZeros = 0x3030303030303030;
+
+// Every byte from '0' to '9': no byte carries past 0x7F when 0x46 is added, and none
+// borrows when 0x30 is taken away.
+constexpr std::uint64_t NonDigitBytes(std::uint64_t eight) {
+  return ((eight + 0x4646464646464646) | (eight - EightZeros)) & 0x8080808080808080;
+}
+
+constexpr bool AreEightDigits(std::uint64_t eight) { return NonDigitBytes(eight) == 0; }
+
+// How many of the eight characters, from the first, are digits. Below the first non-digit
+// byte nothing carries or borrows, so that byte's flag is exact, whatever those above it say.
+constexpr int LeadingDigits(std::uint64_t eight) { return std::countr_zero(NonDigitBytes(eight)) / 8; }
+
+// Eight digits to their value in three multiplications: pairs, then fours, then eight.
+constexpr std::uint64_t ParseEight(std::uint64_t eight) {
+  constexpr std::uint64_t mask = 0x000000FF000000FF;
+  constexpr std::uint64_t hundredAndMillion = 100 + (1000000ULL << 32);
+  constexpr std::uint64_t oneAndTenThousand = 1 + (10000ULL << 32);
+  eight -= EightZeros;
+  eight = eight * 10 + (eight >> 8);
+  eight = ((eight & mask) * hundredAndMillion + ((eight >> 16) & mask) * oneAndTenThousand) >> 32;
+  return eight & 0xFFFFFFFFU;
+}
+
+// The value of the first `count` (up to eight) characters, all digits, whatever follows
+// them: moved up to the top of the word, with zeros in front of them. Each shift in two
+// steps: one by 64 is undefined.
+constexpr std::uint64_t ParseLeading(std::uint64_t eight, int count) {
+  assert(count >= 0 && count <= 8);
+  const int drop = 4 * (8 - count);
+  return ParseEight(((eight << drop) << drop) | ((EightZeros >> (4 * count)) >> (4 * count)));
+}
+
+// Passes the run of digits from `at`, adding them to `value`, and returns where it ends.
+// The value is used only when the amount has at most 19 digits (it wraps past that), so
+// beyond 24 digits of a run, as in a pasted text, the run is only checked.
+constexpr std::size_t ScanDigitRun(std::string_view text, std::size_t at, std::uint64_t& value) {
+  for (const std::size_t readUpTo = at + 24; at < readUpTo; at += 8) {
+    const std::uint64_t eight = LoadAt(text, at);
+    if (!AreEightDigits(eight)) {  // the run ends in this word: its digits in one step
+      const int count = LeadingDigits(eight);
+      value = value * PowersOfTen64[static_cast<std::size_t>(count)] + ParseLeading(eight, count);
+      return at + static_cast<std::size_t>(count);
+    }
+    value = value * 100'000'000 + ParseEight(eight);
+  }
+  while (AreEightDigits(LoadAt(text, at))) at += 8;
+  return at + static_cast<std::size_t>(LeadingDigits(LoadAt(text, at)));
+}
+
+// Accepts blanks around an optional sign and a run of digits with at most one decimal
+// separator anywhere in it ("5," and ",5" too), and nothing else. No exponents and no
+// group separators: "1.000,50" must not read as 1000.5 or as 1.
+constexpr std::optional<DecimalNumber> ScanDecimal(std::string_view text, std::string_view separator) {
+  DecimalNumber number;
+  std::size_t i = 0;
+  const std::size_t size = text.size();
+  while (i < size && IsBlank(text[i])) ++i;
+  if (i < size && (text[i] == '-' || text[i] == '+')) {
+    number.negative = text[i] == '-';
+    ++i;
+  }
+  const std::size_t start = i;
+  i = ScanDigitRun(text, i, number.value);
+  number.integerDigits = static_cast<std::int64_t>(i - start);
+  if (StartsWithAt(text, i, separator)) {
+    i += separator.size();
+    const std::size_t fractionStart = i;
+    i = ScanDigitRun(text, i, number.value);
+    number.fractionDigits = static_cast<std::int64_t>(i - fractionStart);
+  }
+  number.digitsText = text.substr(start, i - start);
+  while (i < size && IsBlank(text[i])) ++i;
+  if (i != size || number.integerDigits + number.fractionDigits == 0) return std::nullopt;
+  return number;
+}
+
+}  // namespace kurswandler

@@ -1,0 +1,60 @@
+// The reader's fast path: up to 19 significant digits and up to 27 fraction digits, the
+// value rounded correctly through one division by a power of five.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "ExtendedNumber.h"
+#include "Powers.h"
+#include "WideInteger.h"
+
+namespace kurswandler {
+
+// The digits fit in 64 bits, and 5^27 is below 2^63, so the value digits / 10^q =
+// digits / 5^q * 2^-q is one 128-by-64-bit division by a constant of this table.
+inline constexpr int FastFractionDigits = 27;
+
+// 5^q shifted to fill 64 bits (5^q * 2^shift has its top bit set), with its reciprocal.
+struct FiveDivisor {
+  Reciprocal reciprocal;
+  int shift = 0;
+};
+
+inline constexpr std::array<FiveDivisor, FastFractionDigits + 1> FiveDivisors = [] {
+  std::array<FiveDivisor, FastFractionDigits + 1> divisors{};
+  for (std::size_t q = 0; q < divisors.size(); ++q) {
+    const int shift = std::countl_zero(PowersOfFive64[q]);
+    divisors[q] = {MakeReciprocal(PowersOfFive64[q] << shift), shift};
+  }
+  return divisors;
+}();
+
+// The digits are shifted to fill 64 bits, n = value * 2^a, and so is the divisor,
+// d = 5^q * 2^shift. Dividing n * 2^64, or n * 2^63 when n >= d, by d leaves a quotient of
+// exactly 64 bits (n / d lies between 1/2 and 2) and a remainder r < d, so the value is
+// (quotient + r / d) * 2^e. Comparing r with d - r gives the next bit and whether anything
+// lies beyond it: the exact value as the rounding helper takes it, one bit wider.
+constexpr Extended DecimalToBinaryFast(bool negative, std::uint64_t value, int fractionDigits, int bits) {
+  if (fractionDigits == 0) return RoundToBits(negative, MakeUint128(value), 0, false, bits);
+  const FiveDivisor& power = FiveDivisors[static_cast<std::size_t>(fractionDigits)];
+  const std::uint64_t divisor = power.reciprocal.divisor;
+  const int valueShift = std::countl_zero(value);
+  const std::uint64_t normalised = value << valueShift;
+  // Without a branch: whether the digits lie above the divisor is as good as random.
+  const auto halved = static_cast<std::uint64_t>(normalised >= divisor);
+  const Uint128 dividend{normalised >> halved, (normalised << 63) & (0 - halved)};
+  const NarrowQuotient division = DivideNarrow(dividend, power.reciprocal);
+  const std::uint64_t rest = divisor - division.remainder;
+  const bool halfOrMore = division.remainder >= rest;
+  // Anything beyond the next bit: the remainder is not exactly half, or not zero.
+  const std::uint64_t exactly = rest & (0 - static_cast<std::uint64_t>(halfOrMore));
+  const bool sticky = division.remainder != exactly;
+  const Uint128 doubled{division.quotient >> 63, (division.quotient << 1) | (halfOrMore ? 1U : 0U)};
+  return RoundToBits(negative, doubled,
+                     power.shift - valueShift + static_cast<int>(halved) - 65 - fractionDigits, sticky, bits);
+}
+
+}  // namespace kurswandler
