@@ -188,19 +188,21 @@ def changes(before, after):
     return found, aside
 
 
-ENVIRONMENT = "HKEY_CURRENT_USER\\Environment"
+ENVIRONMENT = "HKCU\\Environment"
+# The user's environment as regedit exports it: under the user's SID in HKEY_USERS.
+USER_ENVIRONMENT = re.compile(r"^HKEY_USERS\\S-1-5-21-[0-9-]+\\Environment$", re.IGNORECASE)
 
 
 def path_entries(keys):
     """The entries of the user's PATH, less empty ones: Wine 8's msi takes its part out of
     a PATH but leaves the ";" before it, an entry of nothing."""
-    raw = keys.get(ENVIRONMENT, {}).get('"PATH"')
+    raw = next((values.get('"PATH"') for key, values in keys.items() if USER_ENVIRONMENT.match(key)), None)
     return [entry for entry in value(raw).split(";") if entry] if raw else []
 
 
 def same_but_separators(key, old, new):
     """A change of the user's PATH that only left empty entries behind (see path_entries)."""
-    if key != ENVIRONMENT or old is None or new is None:
+    if not USER_ENVIRONMENT.match(key) or old is None or new is None:
         return False
     changed = {name for name in set(old) | set(new) if old.get(name) != new.get(name)}
     return changed == {'"PATH"'} and path_entries({key: old}) == path_entries({key: new})
@@ -256,7 +258,7 @@ product, rebuilt_product, newer_product = (msiinfo_property(package, "ProductCod
 start_server()
 # Another program's folder on the user's PATH, which the installer must leave as it is.
 OTHERS_PATH = "C:\\Werkzeuge"
-wine("reg", "add", ENVIRONMENT.replace("HKEY_CURRENT_USER", "HKCU"), "/v", "PATH", "/t", "REG_EXPAND_SZ", "/d", OTHERS_PATH, "/f")
+wine("reg", "add", ENVIRONMENT, "/v", "PATH", "/t", "REG_EXPAND_SZ", "/d", OTHERS_PATH, "/f")
 local_app_data = capture("wine", "cmd", "/c", "echo %LOCALAPPDATA%").strip()
 install_dir = local_app_data + "\\Programs\\Kurswandler"
 start_menu = os.path.join(unix_path(capture("wine", "cmd", "/c", "echo %APPDATA%").strip()),
