@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows program: a static Qt for x86_64-w64-mingw32 from Debian's own
 # qt6-base source package (once, into a cache outside the tree), then kurswandler.exe,
-# kurswandler-1.0.0.0-win64.zip and the installer kurswandler-1.0.0.0-win64.msi from the same
+# kurswandler-VERSION-win64.zip and the installer kurswandler-VERSION-win64.msi from the same
 # CMake project.
 # Usage: windows.sh [build|qt]   (qt builds only the static Qt; the Windows tests are
 # packaging/windows/check_windows.sh, which calls this first)

@@ -8,11 +8,9 @@ import re
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "tests"))
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import e2e_checks  # noqa: E402
-from e2e_checks import report  # noqa: E402
-from msi_tool import program_version  # noqa: E402
+import e2e_checks
+from e2e_checks import report
+from msi_tool import program_version
 
 msi, staging = sys.argv[1:3]
 

@@ -2,7 +2,8 @@
 # The Windows program's tests: builds it with scripts/windows.sh as on a German system
 # (de_DE.UTF-8), then checks the executables, the zip and its source, the conversion core
 # under Wine, the window under Wine on a real X server, and the installer's tables and its
-# install, upgrade, repair and removal under Wine's msiexec.
+# install, upgrade, repair and removal under Wine's msiexec. Every check runs to its end,
+# whatever the ones before gave; the last lines name those that failed.
 # Usage: packaging/windows/check_windows.sh   (KURSWANDLER_QT_CACHE and KURSWANDLER_JOBS as
 # for scripts/windows.sh)
 set -euo pipefail
@@ -46,40 +47,40 @@ env -u DISPLAY -u WAYLAND_DISPLAY wineboot --init
 wineserver -w
 echo "Wine prefix ready in $((SECONDS - started)) s"
 
-echo "== kurswandler.exe: a GUI program that needs Windows' own DLLs only"
-failed=0
-headers=$(x86_64-w64-mingw32-objdump -p "$exe")
-grep -q '^Subsystem.*(Windows GUI)' <<< "$headers" ||
-  { echo "FAIL: kurswandler.exe is not a Windows GUI program"; failed=1; }
-for dll in $(sed -n 's/^\tDLL Name: //p' <<< "$headers"); do
-  # What Wine itself provides in system32 is Windows' own, and so are the API sets that
-  # Windows resolves without a file; a compiler runtime or Qt DLL is not.
-  dll=${dll,,}
-  if [[ $dll =~ ^(lib|qt) || ! ( -e $WINEPREFIX/drive_c/windows/system32/$dll || $dll =~ ^api-ms-win- ) ]]; then
-    echo "FAIL: kurswandler.exe needs $dll"
-    failed=1
-  fi
-done
-[ "$failed" -eq 0 ] || exit 1
-echo "subsystem and imports: 1 passed, 0 failed"
-
-echo "== kurswandler.exe and kurswandler-cli.exe: made for Windows 10, aware of terminal servers"
-# Both declare Windows 10 (1809 and later is what they support) as their subsystem and
-# system version, and that a terminal server need not redirect folders for them.
-for program in "$exe" "$cli_exe"; do
-  header=$(x86_64-w64-mingw32-objdump -p "$program")
-  for field in MajorSubsystemVersion MajorOSystemVersion; do
-    grep -qP "^$field\t10$" <<< "$header" ||
-      { echo "FAIL: $(basename "$program") declares $(grep "^$field" <<< "$header"), not 10"; failed=1; }
+# A GUI program that needs Windows' own DLLs only: what Wine itself provides in system32
+# is Windows' own, and so are the API sets that Windows resolves without a file; a
+# compiler runtime or Qt DLL is not.
+check_imports() {
+  local headers dll failed=0
+  headers=$(x86_64-w64-mingw32-objdump -p "$exe")
+  grep -q '^Subsystem.*(Windows GUI)' <<< "$headers" ||
+    { echo "FAIL: kurswandler.exe is not a Windows GUI program"; failed=1; }
+  for dll in $(sed -n 's/^\tDLL Name: //p' <<< "$headers"); do
+    dll=${dll,,}
+    if [[ $dll =~ ^(lib|qt) || ! ( -e $WINEPREFIX/drive_c/windows/system32/$dll || $dll =~ ^api-ms-win- ) ]]; then
+      echo "FAIL: kurswandler.exe needs $dll"
+      failed=1
+    fi
   done
-  grep -qP '^\t+TERMINAL_SERVICE_AWARE$' <<< "$header" ||
-    { echo "FAIL: $(basename "$program") is not marked TERMINAL_SERVICE_AWARE"; failed=1; }
-done
-[ "$failed" -eq 0 ] || exit 1
-echo "the header's versions and flags: 2 passed, 0 failed"
+  [ "$failed" -eq 0 ] && echo "subsystem and imports: 1 passed, 0 failed"
+}
 
-echo "== kurswandler.exe: version block, icon and manifest"
-bash app/tests/check_resources.sh x86_64-w64-mingw32-windres "$exe" app/tests/version-block.expected
+# Both programs declare Windows 10 (1809 and later is what they support) as their
+# subsystem and system version, and that a terminal server need not redirect folders for
+# them.
+check_header() {
+  local program header field failed=0
+  for program in "$exe" "$cli_exe"; do
+    header=$(x86_64-w64-mingw32-objdump -p "$program")
+    for field in MajorSubsystemVersion MajorOSystemVersion; do
+      grep -qP "^$field\t10$" <<< "$header" ||
+        { echo "FAIL: $(basename "$program") declares $(grep "^$field" <<< "$header"), not 10"; failed=1; }
+    done
+    grep -qP '^\t+TERMINAL_SERVICE_AWARE$' <<< "$header" ||
+      { echo "FAIL: $(basename "$program") is not marked TERMINAL_SERVICE_AWARE"; failed=1; }
+  done
+  [ "$failed" -eq 0 ] && echo "the header's versions and flags: 2 passed, 0 failed"
+}
 
 # No folder of the build machine in the program (Windows would read one as a path on the
 # current drive, where any user may create it): no absolute Unix path in its 8-bit or
@@ -96,8 +97,6 @@ check_no_build_paths() {
   fi
   echo "no path of the build machine: 1 passed, 0 failed"
 }
-echo "== kurswandler.exe: no path of the build machine"
-check_no_build_paths "$exe"
 
 # The zip's files, their encoding and line ends, and the source in it: the commit's files
 # alone, the same tarball every time, and a source that builds the same program again
@@ -112,7 +111,7 @@ check_zip() {
   # compiler's runtime.
   dpkg-query -W -f='${source:Package} ${source:Version}\n' qt6-base-dev qt6-translations-l10n \
     mingw-w64-x86-64-dev g++-mingw-w64-x86-64-posix > "$work/sources"
-  PYTHONDONTWRITEBYTECODE=1 python3 app/tests/check_windows_zip.py "$win_build/$name.zip" "$source_name" \
+  PYTHONPATH=app/tests PYTHONDONTWRITEBYTECODE=1 python3 packaging/windows/check_zip.py "$win_build/$name.zip" "$source_name" \
     "$(git log -1 --format=%ct "$zip_commit")" "$work/tracked" "$work/sources"
   git archive --format=tar.gz --prefix="kurswandler-$version/" -o "$work/again.tar.gz" "$zip_commit"
   cmp -s "$work/again.tar.gz" "$win_build/$name/$source_name" ||
@@ -133,27 +132,23 @@ rebuild_from_source() {
     { echo "FAIL: the source in the zip, built under fr_FR.UTF-8, gives other executables than under de_DE.UTF-8"; return 1; }
   echo "the source in the zip rebuilds the same kurswandler.exe and kurswandler-cli.exe (under fr_FR.UTF-8) in $((SECONDS - started)) s: 1 passed, 0 failed"
 }
-if [ -e "$win_build/$name.zip" ]; then
-  echo "== The zip: its files, the text files' encoding and line ends, the source"
-  check_zip
-  echo "== The source in the zip rebuilds kurswandler.exe"
-  rebuild_from_source
-fi
 
-echo "== Conversion core on Windows (wine64)"
-cmake -S conversion -B build/windows-conversion -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCONVERSION_GTEST_SOURCE_DIR=/usr/src/googletest -DKURSWANDLER_WERROR=ON > /dev/null
-env -u DISPLAY -u WAYLAND_DISPLAY cmake --build build/windows-conversion --parallel "$jobs"
-# The sweep over single amounts throws an exception for every amount out of range, and
-# exceptions are slow under Wine: a wide stride there, as under qemu.
-# Wine has now and then ended a test's process before it printed a line (twice so far, and
-# never in 3,000 runs in a row); a test that fails for a reason of its own fails again.
-if ! env -u DISPLAY -u WAYLAND_DISPLAY KURSWANDLER_SWEEP_STRIDE=20011 \
-  ctest --test-dir build/windows-conversion --output-on-failure -j "$jobs"; then
-  echo "== Running the tests that failed under Wine once more"
-  env -u DISPLAY -u WAYLAND_DISPLAY KURSWANDLER_SWEEP_STRIDE=20011 \
-    ctest --test-dir build/windows-conversion --output-on-failure --rerun-failed
-fi
+# The conversion core's tests built for Windows.
+check_conversion_core() {
+  cmake -S conversion -B build/windows-conversion -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCONVERSION_GTEST_SOURCE_DIR=/usr/src/googletest -DKURSWANDLER_WERROR=ON > /dev/null
+  env -u DISPLAY -u WAYLAND_DISPLAY cmake --build build/windows-conversion --parallel "$jobs"
+  # The sweep over single amounts throws an exception for every amount out of range, and
+  # exceptions are slow under Wine: a wide stride there, as under qemu.
+  # Wine has now and then ended a test's process before it printed a line (twice so far, and
+  # never in 3,000 runs in a row); a test that fails for a reason of its own fails again.
+  if ! env -u DISPLAY -u WAYLAND_DISPLAY KURSWANDLER_SWEEP_STRIDE=20011 \
+    ctest --test-dir build/windows-conversion --output-on-failure -j "$jobs"; then
+    echo "== Running the tests that failed under Wine once more"
+    env -u DISPLAY -u WAYLAND_DISPLAY KURSWANDLER_SWEEP_STRIDE=20011 \
+      ctest --test-dir build/windows-conversion --output-on-failure --rerun-failed
+  fi
+}
 
 # Where the window cannot be made (Wine without a display), the program says so on
 # standard error and ends, as its handler of last resort does, with exit code 0.
@@ -174,15 +169,6 @@ check_without_display() {
   [ "$code" -eq 0 ] || { echo "FAIL: without a display the program ended with exit code $code"; return 1; }
   echo "without a display: ended after $took s with its message: 1 passed, 0 failed"
 }
-echo "== kurswandler.exe without a display"
-check_without_display
-
-echo "== kurswandler-cli.exe: a console program, and a few lines through it under Wine"
-bash cli/tests/wine_smoke.sh "$cli_exe"
-
-echo "== kurswandler.exe under Wine on a real X server"
-KURSWANDLER_WINE_SETTINGS=1 KURSWANDLER_QT_PREFIX=$qt_prefix bash app/tests/e2e_wine.sh "$exe" "$win_build/screenshot-windows.png"
-
 
 # The installer built again from the same files with the same SOURCE_DATE_EPOCH as the
 # first build (its creation time gives it), under French where the first ran under German.
@@ -210,12 +196,48 @@ check_refused_version() {
 }
 
 msi=$win_build/$name.msi
-if [ -e "$msi" ]; then
-  echo "== The installer built again, and a version with a fourth part refused"
-  check_msi_again
-  check_refused_version
-  echo "== The installer's tables: Windows Installer's rules (ICE38, ICE43, ICE57, ICE64, ICE91), versions, PATH"
-  PYTHONDONTWRITEBYTECODE=1 python3 packaging/windows/check_msi_tables.py "$msi" "$win_build/$name"
-  echo "== The installer under Wine's msiexec: install, PATH, repair, rebuild, upgrade, refused downgrade, uninstall"
-  bash app/tests/msi_wine.sh "$win_build" "$win_build/$name" "$msi" "$win_build/screenshot-msi.png"
+failed=() passed=()
+# Runs one check to its end, counts it, and goes on with the next whatever it gave.
+step() {
+  local title=$1 code=0
+  shift
+  echo "== $title"
+  set +e
+  (set -e; "$@")
+  code=$?
+  set -e
+  if [ "$code" -eq 0 ]; then passed+=("$title"); else failed+=("$title"); echo "FAILED: $title"; fi
+}
+step "kurswandler.exe: a GUI program that needs Windows' own DLLs only" check_imports
+step "kurswandler.exe and kurswandler-cli.exe: made for Windows 10, aware of terminal servers" check_header
+step "kurswandler.exe: version block, icon and manifest" \
+  bash app/tests/check_resources.sh x86_64-w64-mingw32-windres "$exe" app/tests/version-block.expected
+step "kurswandler.exe: no path of the build machine" check_no_build_paths "$exe"
+# The zip and the installer come from a git checkout only (see scripts/windows.sh).
+packed=false
+[ ! -e "$win_build/$name.zip" ] || packed=true
+if $packed; then
+  step "The zip: its files, the text files' encoding and line ends, the source" check_zip
+  step "The source in the zip rebuilds kurswandler.exe" rebuild_from_source
 fi
+step "Conversion core on Windows (wine64)" check_conversion_core
+step "kurswandler.exe without a display" check_without_display
+step "kurswandler-cli.exe: a console program, and a few lines through it under Wine" \
+  bash packaging/windows/check_cli_wine.sh "$cli_exe"
+step "kurswandler.exe under Wine on a real X server, under high contrast too" \
+  env KURSWANDLER_WINE_SETTINGS=1 KURSWANDLER_QT_PREFIX="$qt_prefix" \
+  bash packaging/windows/check_window_wine.sh "$exe" "$win_build/screenshot-windows.png"
+if $packed; then
+  step "The installer built again" check_msi_again
+  step "A version with a fourth part refused" check_refused_version
+  step "The installer's tables: Windows Installer's rules (ICE38, ICE43, ICE57, ICE64, ICE91), versions, PATH" \
+    env PYTHONPATH=app/tests PYTHONDONTWRITEBYTECODE=1 python3 packaging/windows/check_msi_tables.py "$msi" "$win_build/$name"
+  step "The installer under Wine's msiexec: install, PATH, repair, rebuild, upgrade, refused downgrade, uninstall" \
+    bash packaging/windows/check_msi_wine.sh "$win_build" "$win_build/$name" "$msi" "$win_build/screenshot-msi.png"
+else
+  echo "== Not a git checkout: no zip and no installer to check"
+fi
+
+echo "== Windows: ${#passed[@]} checks passed, ${#failed[@]} failed"
+for title in "${failed[@]}"; do echo "FAILED: $title"; done
+[ "${#failed[@]}" -eq 0 ]

@@ -1,6 +1,6 @@
 """Drives the Windows build of Kurswandler under Wine as a person would, through xdotool,
 and reads what it shows from the screen with tesseract: Wine's windows offer no
-accessibility tree. Started by e2e_wine.sh; its Wine session on an X display is its own
+accessibility tree. Started by check_window_wine.sh; its Wine session on an X display is its own
 (wine_session.py)."""
 import os
 import shutil

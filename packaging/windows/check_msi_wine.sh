@@ -4,7 +4,7 @@
 # installing again, a rebuild of the same version over it, an upgrade to a newer version
 # of the same files, the refused downgrade and the uninstall, which must leave the prefix
 # as it was.
-# Usage: msi_wine.sh WINDOWS_BUILD_DIR ZIP_FOLDER KURSWANDLER.msi [SCREENSHOT.png]
+# Usage: check_msi_wine.sh WINDOWS_BUILD_DIR ZIP_FOLDER KURSWANDLER.msi [SCREENSHOT.png]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -40,5 +40,5 @@ env -u DISPLAY -u WAYLAND_DISPLAY wineboot --init
 wineserver -w
 echo "Wine prefix ready in $((SECONDS - started)) s"
 
-PYTHONDONTWRITEBYTECODE=1 python3 "$here/msi_wine.py" "$msi" "$work/rebuilt.msi" "$work/kurswandler-$newer-win64.msi" "$staging" \
+PYTHONPATH="$root/app/tests" PYTHONDONTWRITEBYTECODE=1 python3 "$here/check_msi_wine.py" "$msi" "$work/rebuilt.msi" "$work/kurswandler-$newer-win64.msi" "$staging" \
   "$root/app/icons/MAINICON.ico" "$screenshot" "$work"

@@ -1,7 +1,7 @@
 """Installs, upgrades, downgrades and uninstalls the Windows installer with Wine's msiexec in
 a prefix of its own, and compares the prefix's files and registry before and after.
-Started by msi_wine.sh, which prepares the prefix and builds the newer version.
-Usage: msi_wine.py KURSWANDLER.msi REBUILT.msi NEWER.msi ZIP_FOLDER ICON.ico SCREENSHOT WORKDIR
+Started by check_msi_wine.sh, which prepares the prefix and builds the newer version.
+Usage: check_msi_wine.py KURSWANDLER.msi REBUILT.msi NEWER.msi ZIP_FOLDER ICON.ico SCREENSHOT WORKDIR
 (REBUILT: another build of the same version)"""
 import os
 import re
@@ -341,7 +341,7 @@ check(path_entries(keys) == [OTHERS_PATH, install_dir + "\\"],
 print("== The installed program, started as its shortcut starts it", flush=True)
 # On the X server Wine starts afresh, as it does for the other end-to-end tests.
 stop_server()
-code = subprocess.run(["bash", os.path.join(here, "e2e_wine.sh"), fields.get("target", program), screenshot]).returncode
+code = subprocess.run(["bash", os.path.join(here, "check_window_wine.sh"), fields.get("target", program), screenshot]).returncode
 subprocess.run(["wineserver", "-w"], env=headless, check=True)
 start_server()
 check(code == 0, "the installed program converts 99,99 DM to 51,1241 Euro under Wine")

@@ -4,7 +4,7 @@ UTF-8 with a byte-order mark and CRLF line ends, which every Notepad reads; and 
 tarball holding exactly the commit's files, each with the commit's time; and the notice
 naming every Debian source package in the programs with its version and its copyright
 file, which the zip holds.
-Usage: check_windows_zip.py ZIP SOURCE_TARBALL_NAME COMMIT_TIME TRACKED_FILES_LIST SOURCES_LIST
+Usage: check_zip.py ZIP SOURCE_TARBALL_NAME COMMIT_TIME TRACKED_FILES_LIST SOURCES_LIST
 (SOURCES_LIST: one "source-package version" a line)"""
 import gzip
 import io
