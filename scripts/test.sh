@@ -17,7 +17,7 @@ section window "the window's tests, the installed program on X11 and Wayland" te
 section desktops "the window and its error box on GNOME's and KDE's mutter, gnome-shell and kwin, on X11 and Wayland" tests desktops
 section package "the Debian packages, and the conversion core used from other projects" bash packaging/check_package.sh
 section source "built as a distribution builds it: from a source tarball, without git, a display or desktop tools" bash packaging/check_source_build.sh
-section fuzz "ConvertAmount and ConvertStatutory fuzzed (clang, ASan, UBSan) for FUZZ_SECONDS each, 60 by default" fuzz
+section fuzz "ConvertAmount, ConvertStatutory and kurswandler-cli's spreadsheet cells fuzzed (clang, ASan, UBSan) for FUZZ_SECONDS each, 60 by default" fuzz
 section cross "the conversion core on AArch64, i686 and s390x (qemu-user)" bash scripts/cross-test.sh aarch64 i686 s390x
 section windows "the Windows build under de_DE, kurswandler.exe, the conversion core, the window and the installer under Wine" bash packaging/windows/check_windows.sh
 
@@ -42,12 +42,20 @@ build() {
   [ "$(cat "$state/build")" = built ] || { echo "FAIL: build/test did not build"; return 1; }
 }
 
+# A test of a section of its own carries its directory's label too (the directory property
+# LABELS): a section leaves out the tests of the other sections' own labels, never those of
+# a directory's.
+directory_labels=" $(grep -rhoE --include=CMakeLists.txt 'set_property\(DIRECTORY PROPERTY LABELS [a-z]+' \
+  conversion cli ui app | awk '{print $NF}' | tr '\n' ' ') "
 tests() {
   local label=$1 others=() exclude=()
-  for other in "${labelled[@]}"; do [ "$other" = "$label" ] || others+=("$other"); done
+  for other in "${labelled[@]}"; do
+    [ "$other" = "$label" ] || [[ "$directory_labels" == *" $other "* ]] || others+=("$other")
+  done
   [ ${#others[@]} -eq 0 ] || exclude=(-LE "^($(IFS='|'; echo "${others[*]}"))\$")
   build
-  ctest --test-dir build/test --output-on-failure -j "$(nproc)" -L "^$label\$" "${exclude[@]}"
+  # A label that selects nothing is a fault of the test command, not a pass.
+  ctest --test-dir build/test --output-on-failure --no-tests=error -j "$(nproc)" -L "^$label\$" "${exclude[@]}"
 }
 
 fuzz() {
@@ -56,6 +64,10 @@ fuzz() {
     -DKURSWANDLER_WERROR=ON -DCONVERSION_FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
   cmake --build build/fuzz
   ctest --test-dir build/fuzz --output-on-failure
+  cmake -S cli/fuzz -B build/fuzz-cli -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DKURSWANDLER_WERROR=ON -DCLI_FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
+  cmake --build build/fuzz-cli
+  ctest --test-dir build/fuzz-cli --output-on-failure
 }
 
 asked=()

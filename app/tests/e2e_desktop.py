@@ -20,6 +20,8 @@ screenshot = sys.argv[4] if len(sys.argv) > 4 else ""
 # Beside close, the buttons the desktop's title bar gives the box, counted from the right:
 # GNOME's default layout has close alone, Breeze puts minimise to its left.
 BOX_BUTTONS = {"kwin-x11": {"minimise": 1}, "kwin-wayland": {"minimise": 1}}.get(desktop, {})
+# ... and the window: Breeze's minimise is the third from the right (maximise is refused).
+WINDOW_BUTTONS = {"kwin-x11": {"minimise": 2}, "kwin-wayland": {"minimise": 2}}.get(desktop, {})
 
 
 def xdotool(*arguments):
@@ -94,18 +96,21 @@ def keyboard_closes_after_a_click(key):
 
 
 def box_never_hidden_alone(box):
-    """Each title-bar button of the box but close: the box stays, or goes with the window
-    and comes back with it."""
-    for name, from_right in BOX_BUTTONS.items():
-        point_at(*title_button(box, from_right))
+    """Each title-bar button of the box but close, and the window's minimise: the box
+    stays, or goes with the window and comes back with it."""
+    buttons = [(box, "box", name, from_right) for name, from_right in BOX_BUTTONS.items()]
+    buttons += [(window, "window", name, from_right) for name, from_right in WINDOW_BUTTONS.items()]
+    for owner, whose, name, from_right in buttons:
+        point_at(*title_button(owner, from_right))
         time.sleep(1.0)
-        check(viewable(box) or not viewable(window), f"the box's {name} button does not hide the box alone")
+        check(viewable(box) or not viewable(window), f"the {whose}'s {name} button does not hide the box alone")
         if not viewable(window):
             run("xdotool", "windowactivate", window)  # what a task bar or the overview asks for
             wait_for(lambda: viewable(window) and viewable(box) or None, "the window and the box back together")
         click(find("text", "Betrag"))
         time.sleep(0.5)
-        check(viewable(box) and showing(find("push button", "OK")), f"after {name}, a click on the window shows the box")
+        check(viewable(box) and showing(find("push button", "OK")),
+              f"after the {whose}'s {name}, a click on the window shows the box")
 
 
 def check_the_box_stays(box):

@@ -151,7 +151,7 @@ check_conversion_core() {
 }
 
 # Where the window cannot be made (Wine without a display), the program says so on
-# standard error and ends, as its handler of last resort does, with exit code 0.
+# standard error and ends, as its handler of last resort does, with exit code 1.
 check_without_display() {
   local started code=0 took
   # A Wine session of its own, which never had a display (a server left from a session
@@ -166,7 +166,7 @@ check_without_display() {
   fi
   grep -q 'Das Fenster von Kurswandler laesst sich nicht oeffnen.' "$work/no-display.err" ||
     { cat "$work/no-display.err"; echo "FAIL: without a display the program ended without its message on standard error"; return 1; }
-  [ "$code" -eq 0 ] || { echo "FAIL: without a display the program ended with exit code $code"; return 1; }
+  [ "$code" -eq 1 ] || { echo "FAIL: without a display the program ended with exit code $code, not 1"; return 1; }
   echo "without a display: ended after $took s with its message: 1 passed, 0 failed"
 }
 
@@ -211,7 +211,7 @@ step() {
 step "kurswandler.exe: a GUI program that needs Windows' own DLLs only" check_imports
 step "kurswandler.exe and kurswandler-cli.exe: made for Windows 10, aware of terminal servers" check_header
 step "kurswandler.exe: version block, icon and manifest" \
-  bash app/tests/check_resources.sh x86_64-w64-mingw32-windres "$exe" app/tests/version-block.expected
+  bash app/tests/check_resources.sh x86_64-w64-mingw32-windres "$exe" app/tests/version-block.expected.in
 step "kurswandler.exe: no path of the build machine" check_no_build_paths "$exe"
 # The zip and the installer come from a git checkout only (see scripts/windows.sh).
 packed=false

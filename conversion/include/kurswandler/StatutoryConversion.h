@@ -9,8 +9,9 @@
 // when memory runs out. Nothing else throws.
 #pragma once
 
+#include <kurswandler/Version.h>
+
 #include "AmountConversion.h"
-#include "Version.h"
 
 #if defined(KURSWANDLER_CONVERSION_DECLARATIONS)
 #include <cstdint>
@@ -25,7 +26,9 @@ struct MinorUnits {
   std::int64_t count = 0;
   int decimals = 0;
 
-  friend constexpr bool operator==(MinorUnits a, MinorUnits b) noexcept = default;
+  friend constexpr bool operator==(MinorUnits a, MinorUnits b) noexcept {
+    return a.count == b.count && a.decimals == b.decimals;
+  }
 };
 
 struct StatutoryResult {
