@@ -15,12 +15,15 @@
 
 namespace kurswandler {
 
-// `count` digits of `text` from `at`, all known to be digits, added to `value`: eight at
-// a time, and the rest in one step from the word that starts at them.
+// `count` digits of `text` from `at`, all known to be digits, added to `value`: in a text
+// of eight bytes or more eight at a time and the rest in one step, else one by one.
 constexpr std::uint64_t AccumulateDigits(std::string_view text, std::size_t at, std::size_t count,
                                          std::uint64_t value) {
-  for (; count >= 8; at += 8, count -= 8)
-    value = value * 100'000'000 + ParseEight(LoadEight(text.data() + at));
+  if (text.size() < 8) {
+    for (; count > 0; ++at, --count) value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
+    return value;
+  }
+  for (; count >= 8; at += 8, count -= 8) value = value * 100'000'000 + ParseEight(LoadEight(text.data() + at));
   return value * PowersOfTen64[count] + ParseLeading(LoadAt(text, at), static_cast<int>(count));
 }
 
@@ -63,10 +66,14 @@ struct SignificantDigits {
   }
 };
 
-// The zeros a run of digits starts with: whole words of them, then the rest counted in
-// the word after them.
+// The zeros a run of digits starts with: in a run of eight bytes or more whole words of
+// them, then the rest counted in one word; in a shorter one one by one.
 constexpr std::size_t SkipZeros(std::string_view digits) {
   std::size_t at = 0;
+  if (digits.size() < 8) {
+    while (at < digits.size() && digits[at] == '0') ++at;
+    return at;
+  }
   std::uint64_t notZero = 0;
   while ((notZero = LoadAt(digits, at) ^ EightZeros) == 0) at += 8;
   return at + static_cast<std::size_t>(std::countr_zero(notZero) / 8);
@@ -86,8 +93,14 @@ constexpr SignificantDigits FindSignificantDigits(const DecimalNumber& number) {
   digits.fraction =
       number.digitsText.substr(number.digitsText.size() - static_cast<std::size_t>(number.fractionDigits));
   std::size_t end = digits.fraction.size();
+  // Zeros at the fraction's end: whole words of them, then the rest counted in the word
+  // that ends there, or one by one in the fraction's last few digits.
   while (end >= 8 && LoadEight(digits.fraction.data() + end - 8) == EightZeros) end -= 8;
-  while (end > 0 && digits.fraction[end - 1] == '0') --end;
+  if (end >= 8) {
+    end -= static_cast<std::size_t>(std::countl_zero(LoadEight(digits.fraction.data() + end - 8) ^ EightZeros) / 8);
+  } else {
+    while (end > 0 && digits.fraction[end - 1] == '0') --end;
+  }
   digits.fraction = digits.fraction.substr(0, end);
   digits.exponent = -static_cast<std::int64_t>(end);
   std::size_t start = SkipZeros(digits.whole);
