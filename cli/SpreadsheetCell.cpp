@@ -156,7 +156,8 @@ std::string_view SpreadsheetCellReader::SkipUnit(std::string_view text, CellAmou
   }
   if (signLength == 0) return text.substr(unitEnd);
   // The sign before the unit joins the amount after it; two signs stay two, and are refused.
-  signed_.assign(text.substr(0, 1));
+  signed_.clear();
+  signed_ += text.front();
   signed_.append(text.substr(unitEnd));
   return signed_;
 }
@@ -179,7 +180,9 @@ std::string_view SpreadsheetCellReader::Ungrouped(std::string_view amount) {
     if (rest.find(separator) != std::string_view::npos) return amount;
     if (separator != group && integer.find(separator) != std::string_view::npos) return amount;
   }
-  ungrouped_.assign(amount.substr(0, signLength));
+  // Byte by byte: GCC 12 takes an assign from the view for an overlapping copy (-Wrestrict).
+  ungrouped_.clear();
+  if (signLength != 0) ungrouped_ += amount.front();
   std::size_t at = 0;
   for (bool first = true;; first = false) {
     const std::size_t end = std::min(integer.find(group, at), integer.size());

@@ -9,7 +9,6 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#define NOMINMAX
 #include <windows.h>
 #else
 #include <sys/stat.h>

@@ -24,9 +24,12 @@ if [ "$profile" = test ]; then
     dbus at-spi2-core python3-pyatspi                # read back as a screen reader does
     sway wtype grim                                  # the Wayland test: compositor, keys, screenshot
     openbox tint2 weston                             # other window managers, Qt's own title bars, the list's keys
+    mutter gnome-shell kwin-x11 kwin-wayland         # GNOME's and KDE's window managers, on X11 and Wayland
+    kwin-style-breeze xwayland                       # ... with KDE's own title bars, and X11 on Wayland
     desktop-file-utils appstream                     # validating the desktop files
     lintian groff man-db pkg-config                  # the Debian packages, the library's users
     python3 locales                                  # kurswandler-cli's tests, under locales they generate
+    libreoffice-calc-nogui                           # ... and a real spreadsheet's CSV export through it
     qt6ct qt6-gtk-platformtheme                      # the list under the desktop's dark schemes
   )
 fi

@@ -14,9 +14,10 @@ section() { names+=("$1") what[$1]=$2 command[$1]=$(printf '%q ' "${@:3}"); [ "$
 section core "unit, differential and sweep tests of the conversion core" tests core
 section cli "kurswandler-cli's command lines, recorded results and clipboard" tests cli
 section window "the window's tests, the installed program on X11 and Wayland" tests window
+section desktops "the window and its error box on GNOME's and KDE's mutter, gnome-shell and kwin, on X11 and Wayland" tests desktops
 section package "the Debian packages, and the conversion core used from other projects" bash packaging/check_package.sh
 section source "built as a distribution builds it: from a source tarball, without git, a display or desktop tools" bash packaging/check_source_build.sh
-section fuzz "ConvertAmount fuzzed (clang, ASan, UBSan) for FUZZ_SECONDS, 60 by default" fuzz
+section fuzz "ConvertAmount, ConvertStatutory and kurswandler-cli's spreadsheet cells fuzzed (clang, ASan, UBSan) for FUZZ_SECONDS each, 60 by default" fuzz
 section cross "the conversion core on AArch64, i686 and s390x (qemu-user)" bash scripts/cross-test.sh aarch64 i686 s390x
 section windows "kurswandler.exe, the conversion core and the window under Wine" bash scripts/windows.sh test
 
@@ -55,6 +56,10 @@ fuzz() {
     -DKURSWANDLER_WERROR=ON -DCONVERSION_FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
   cmake --build build/fuzz
   ctest --test-dir build/fuzz --output-on-failure
+  cmake -S cli/fuzz -B build/fuzz-cli -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DKURSWANDLER_WERROR=ON -DCLI_FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
+  cmake --build build/fuzz-cli
+  ctest --test-dir build/fuzz-cli --output-on-failure
 }
 
 asked=()

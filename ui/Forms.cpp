@@ -38,6 +38,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
+  WindowPolicy::ChoosePlatform();
   // Asking a window for its id (as HasPlatformWindow does) makes it native, and Qt would
   // then give every sibling of it a native window too: the error box is a child of the
   // main window, so the window's contents became an X window of their own, named and

@@ -2,8 +2,10 @@
 // its owner.
 #include "WindowPolicy.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMargins>
 #include <QMetaObject>
 #include <QRect>
@@ -39,6 +41,30 @@ void KeepUnmaximised(QWidget* widget) {
   });
 }
 
+// On Wayland the compositor alone decides about a window, and Qt 6.4 tells it only that the
+// box is a child of the window, not that it is modal: a click on the window gives that the
+// keyboard, and a compositor's or Qt's own title bar can minimise the box alone. Where
+// either happens, the box comes back to the front with the keyboard (the compositor's
+// activation brings a minimised window back), so that it is never lost behind a window
+// that takes no input.
+void KeepInFront(QWidget* box, QWidget* owner) {
+  if (QGuiApplication::platformName() != QLatin1String("wayland")) return;
+  auto bringBack = [box] {
+    if (!box->isVisible()) return;
+    box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
+    box->raise();
+    box->activateWindow();
+  };
+  QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, box, [owner, bringBack](QWindow* focus) {
+    if (owner != nullptr && focus != nullptr && focus == owner->windowHandle()) bringBack();
+  });
+  QObject::connect(box->windowHandle(), &QWindow::windowStateChanged, box,
+                   [box, bringBack](Qt::WindowState state) {
+                     if (state == Qt::WindowMinimized)
+                       QMetaObject::invokeMethod(box, bringBack, Qt::QueuedConnection);
+                   });
+}
+
 // Qt centres a dialog by the client areas and then lifts it by the height of the window's
 // title bar once more, so that it opens that much too high and to the left. The box is
 // placed here instead, frame centred on frame (its own frame taken to be as thick as the
@@ -52,6 +78,7 @@ class BoxPlacement : public QObject {
     auto* box = static_cast<QWidget*>(watched);
     box->removeEventFilter(this);
     KeepUnmaximised(box);
+    KeepInFront(box, owner_);
     if (owner_ == nullptr) return false;
     QEvent layout(QEvent::LayoutRequest);  // the box settles its size on this
     QCoreApplication::sendEvent(box, &layout);
@@ -70,7 +97,28 @@ class BoxPlacement : public QObject {
   QWidget* owner_;
 };
 
+// Whether the session is GNOME's or KDE Plasma's on Wayland with X11 beside it (Xwayland).
+bool IsDesktopWaylandWithX() {
+  const QByteArray session = qgetenv("XDG_SESSION_TYPE");
+  const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP").toUpper();
+  const bool wayland =
+      session == "wayland" || (session.isEmpty() && qEnvironmentVariableIsSet("WAYLAND_DISPLAY"));
+  return wayland && qEnvironmentVariableIsSet("DISPLAY") &&
+         (desktop.contains("GNOME") || desktop.contains("KDE"));
+}
+
 }  // namespace
+
+// On GNOME's and KDE's Wayland the compositor places the box where it likes (mutter and
+// gnome-shell below the window at its left edge) and, without a modal hint, gives the
+// keyboard to whichever window was clicked. Through X11 (Xwayland) the same compositors
+// honour the box's own place over the window and its modal state, and keep the box and
+// the window together. So there the program talks X11, unless the user chose a platform;
+// should X11 fail to open, Qt falls back to Wayland.
+void WindowPolicy::ChoosePlatform() {
+  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !IsDesktopWaylandWithX()) return;
+  qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+}
 
 void WindowPolicy::PrepareMainWindow(QWidget& window) {
   window.setWindowFlag(Qt::WindowMaximizeButtonHint, false);

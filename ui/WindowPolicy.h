@@ -17,6 +17,9 @@ class WindowPolicy {
                                               Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
+  // Before the application object exists: the window system the program talks to, where
+  // the desktop's own choice would break one of the rules above.
+  static void ChoosePlatform();
   // While the main window is built: where the window system shows a maximise button, it is
   // disabled.
   static void PrepareMainWindow(QWidget& window);

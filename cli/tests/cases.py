@@ -5,11 +5,12 @@ and exit status, under glibc locales generated for the run into a private direct
 Exit code 77 (skipped) without the locales' sources. Usage: cases.py PROGRAM VERSION"""
 import os
 import select
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
+
+import locales as generated_locales
 
 program, version = sys.argv[1], sys.argv[2]
 HINT = "Hilfe: kurswandler-cli --help\n"
@@ -202,6 +203,8 @@ CASES = [
                             "Zeile 2: '\"99,99\"' ist kein gueltiger Betrag.\n"
                             "Zeile 3: '99,99 DM' ist kein gueltiger Betrag.\n"
                             "Zeile 4: '99,99\u00a0' ist kein gueltiger Betrag.\n", 1)),
+    ("--amtlich reads spreadsheet cells too, with FROM's unit", "de_DE", ["--amtlich", "dem", "FRF"],
+     "\"1.000,00 DM\"\n5 FRF\n", ("3353,85\n\n", "Zeile 2: '5 FRF': FRF passt nicht zu DEM.\n", 1)),
     ("--streng reads past a byte-order mark all the same", "de_DE", ["DEM", "EUR", "--streng"], "\ufeff99,99\n",
      ("51,1241\n", "", 0)),
 ]
@@ -289,14 +292,6 @@ for separator, shown, label in UNUSABLE_SEPARATORS:
     option = (b"--separator=" if isinstance(separator, bytes) else "--separator=") + separator
     CASES.append(("an unusable separator: " + label, "de_DE", [option, "DEM", "EUR", "1"], "1\n",
                   usage("Das Dezimaltrennzeichen '" + shown + "' ist nicht verwendbar.")))
-
-
-def generate_locales(directory):
-    processes = [subprocess.Popen(["localedef", "-i", name, "-f", "UTF-8", os.path.join(directory, name + ".UTF-8")])
-                 for name in LOCALES]
-    for name, process in zip(LOCALES, processes):
-        if process.wait() != 0:
-            sys.exit("localedef could not generate " + name)
 
 
 def environment(locales, locale):
@@ -387,13 +382,13 @@ def write_error(locales):
 
 
 def main():
-    # localedef is glibc's own; the locales' sources come with Debian's package locales.
-    if not shutil.which("localedef") or not os.path.exists("/usr/share/i18n/locales/ps_AF"):
-        print("SKIPPED: the glibc locale sources are not installed (Debian package locales)")
+    missing = generated_locales.sources_missing("ps_AF")
+    if missing:
+        print("SKIPPED: " + missing)
         return 77
     failed = 0
     with tempfile.TemporaryDirectory() as locales:
-        generate_locales(locales)
+        generated_locales.generate(locales, LOCALES)
         checks = [(case[0], lambda case=case: run_case(locales, case)) for case in CASES]
         checks += [("as the plain amounts: %s %s" % (case[0], case[2][0]), lambda case=case: same_as_plain(locales, case))
                    for case in SAME_AS_PLAIN]

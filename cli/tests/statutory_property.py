@@ -19,7 +19,7 @@ CODES = ["EUR"] + list(RATES)
 DECIMALS = {"EUR": 2, "DEM": 2, "FRF": 2, "IEP": 2, "NLG": 2, "ATS": 2, "FIM": 2,
             "ITL": 0, "ESP": 0, "BEF": 0, "LUF": 0, "PTE": 0, "GRD": 0}
 SUBUNIT = {"PTE", "GRD", "BEF", "LUF", "ESP"}
-PRECISIONS = [None, 3, 4, 6, 13, 40]
+PRECISIONS = [None, 3, 4, 6, 12, 13, 40]
 LIMIT = 2 ** 63
 
 

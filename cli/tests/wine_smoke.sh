@@ -50,7 +50,7 @@ check() {
 check "lines from standard input, CR LF and LF, a failing and an empty one" '99,99\r\n1\nabc\r\n\n2' \
   '51,1241\r\n0,5113\r\n\r\n\r\n1,0226\r\n' "Zeile 3: 'abc' ist kein gueltiger Betrag.\r\n" 1 DEM EUR
 check "a pipe is read in binary: Ctrl+Z (0x1A) is no end of the input there" '1\n\x1a\n2\n' \
-  '0,5113\r\n\r\n1,0226\r\n' "Zeile 2: '\x1a' ist kein gueltiger Betrag.\r\n" 1 DEM EUR
+  '0,5113\r\n\r\n1,0226\r\n' "Zeile 2: '\\\\x1a' ist kein gueltiger Betrag.\r\n" 1 DEM EUR
 check "arguments from the euro, with the unit, codes in lower case" '' \
   '40,3399\tBelgische Franken und Luxemburgische Franken\r\n' '' 0 --unit eur luf 1
 check "--separator" '' '51.1241\r\n' '' 0 --separator=. DEM EUR 99.99

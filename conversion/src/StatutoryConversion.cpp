@@ -11,9 +11,10 @@
 #include <kurswandler/StatutoryConversion.h>
 
 #include "BigInteger.h"
-#include "ConversionDetail.h"
-#include "DecimalReader.h"
+#include "DecimalSyntax.h"
 #include "Messages.h"
+#include "Powers.h"
+#include "SignificantDigits.h"
 #include "WideInteger.h"
 
 namespace kurswandler {
@@ -72,23 +73,30 @@ std::optional<std::size_t> FindCurrency(std::string_view code) {
   return std::nullopt;
 }
 
+// std::to_string would put a table of the standard library's among the shared library's
+// exported symbols.
+std::string IntegerText(int value) {
+  std::string digits;
+  auto magnitude = static_cast<unsigned>(value < 0 ? -static_cast<long long>(value) : value);
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+    magnitude /= 10;
+  } while (magnitude != 0);
+  return value < 0 ? "-" + digits : digits;
+}
+
 [[noreturn]] void ThrowUnusablePrecision(int decimals) {
   const bool tooFew = decimals < SmallestIntermediateDecimals;
   throw Exception(ErrorKind::UnusableIntermediatePrecision,
                   "Der Euro-Betrag zwischen zwei Waehrungen wird auf " +
                       std::string(tooFew ? "mindestens " : "hoechstens ") +
-                      std::to_string(tooFew ? SmallestIntermediateDecimals : LargestIntermediateDecimals) +
-                      " Nachkommastellen gerundet, nicht auf " + std::to_string(decimals) + ".");
+                      IntegerText(tooFew ? SmallestIntermediateDecimals : LargestIntermediateDecimals) +
+                      " Nachkommastellen gerundet, nicht auf " + IntegerText(decimals) + ".");
 }
 
-constexpr auto PowersOfTen = [] {
-  std::array<std::uint64_t, 20> powers{};
-  powers[0] = 1;
-  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
-  return powers;
-}();
+constexpr std::uint64_t PowerOfTen(int exponent) { return PowersOfTen64[static_cast<std::size_t>(exponent)]; }
 
-constexpr std::uint64_t PowerOfTen(int exponent) { return PowersOfTen[static_cast<std::size_t>(exponent)]; }
+constexpr int LargestPowerOfTen = static_cast<int>(PowersOfTen64.size()) - 1;
 
 // One conversion step: the value times numerator * 10^up / (denominator * 10^down),
 // rounded to an integer, half away from zero. Every step rounds its own exact quotient
@@ -126,17 +134,18 @@ Plan MakePlan(std::size_t from, std::size_t to, std::optional<int> intermediate,
           MakeStep(target.digits, 1, decimals - target.decimals - *intermediate)};
 }
 
-// Rounding half away from zero is floor(x + 1/2) on the magnitude, and for x = a / b with
-// integers that is floor((floor(2a / b) + 1) / 2): what lies below an integer of 2a / b
-// cannot carry the sum past the next even integer. floor(2a / b) in turn is the floor of
-// floor(2a) divided by b, so the fraction of 2a needs no more than its integer part.
+// Rounding half away from zero is floor(x + 1/2) on the magnitude. For x = a / b, with b a
+// whole number, that is floor((floor(2a / b) + 1) / 2): 2a / b and its floor lie below
+// the same next integer, and adding one and halving cannot pass an integer between them.
+// floor(2a / b) is floor(floor(2a) / b), so of a fraction only floor(2a) counts, and
+// floor(floor(y / c) / d) is floor(y / cd), so a divisor can be taken in parts.
 constexpr std::uint64_t HalveRounded(std::uint64_t doubled) { return (doubled >> 1) + (doubled & 1U); }
 
 // Up to 12 intermediate decimals every factor and divisor below stays within 64 bits and
 // every dividend within 128: 2 * 10^(6 + 12) and 2 * 10^6 * 10^8 factors, 19-digit amounts.
 constexpr int ShortIntermediateDecimals = 12;
 
-// A step on the amount digits * 10^-fractionDigits, with fewer than 10^19 digits: one
+// A step on the amount digits * 10^-fractionDigits, digits below 10^19: one
 // 64-by-64-bit product and one division, two where the divisor passes 64 bits. Nothing
 // when the result does not fit 64 bits.
 std::optional<std::uint64_t> ShortStep(std::uint64_t digits, int fractionDigits, const Step& step) {
@@ -144,8 +153,8 @@ std::optional<std::uint64_t> ShortStep(std::uint64_t digits, int fractionDigits,
   const std::uint64_t factor = 2 * step.numerator * (shift >= 0 ? PowerOfTen(shift) : 1);
   int down = step.down + (shift < 0 ? -shift : 0);
   Uint128 dividend = MultiplyFull(digits, factor);
-  if (down >= static_cast<int>(PowersOfTen.size()) || step.denominator > UINT64_MAX / PowerOfTen(down)) {
-    const int first = std::min(down, static_cast<int>(PowersOfTen.size()) - 1);
+  if (down > LargestPowerOfTen || step.denominator > UINT64_MAX / PowerOfTen(down)) {
+    const int first = std::min(down, LargestPowerOfTen);
     dividend = DivideWide(dividend, PowerOfTen(first)).quotient;
     down -= first;
   }
@@ -164,7 +173,7 @@ void AppendDigits(BigInteger& value, std::string_view digits) {
     const std::size_t count = std::min<std::size_t>(digits.size(), 19);
     std::uint64_t chunk = 0;
     for (std::size_t i = 0; i < count; ++i) chunk = chunk * 10 + static_cast<std::uint64_t>(digits[i] - '0');
-    value.MultiplyAdd(PowersOfTen[count], chunk);
+    value.MultiplyAdd(PowersOfTen64[count], chunk);
     digits.remove_prefix(count);
   }
 }
@@ -318,7 +327,9 @@ StatutoryResult ConvertStatutory(std::string_view fromCode, std::string_view toC
   const std::optional<DecimalNumber> number = ScanDecimal(amountText, decimalSeparator);
   if (!number) Throw(Fault::UnreadableAmount, amountText);
   std::optional<std::uint64_t> magnitude;
-  if (IsShort(*number) && (!plan.second || *intermediate <= ShortIntermediateDecimals))
+  // Up to 19 digits, the digits are one 64-bit integer, which the reading has ready.
+  if (number->integerDigits + number->fractionDigits <= FastDigits &&
+      (!plan.second || *intermediate <= ShortIntermediateDecimals))
     magnitude = ConvertShort(*number, plan);
   // Where the short path would pass its 64 bits, the exact one decides.
   if (!magnitude) magnitude = ConvertExact(*number, plan);

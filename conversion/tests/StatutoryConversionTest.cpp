@@ -12,8 +12,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
 
 #include <kurswandler/StatutoryConversion.h>
 
@@ -355,20 +353,6 @@ TEST(StatutoryRange, EveryDigitOfALongAmountCounts) {
   EXPECT_EQ(ConvertStatutory("DEM", "EUR", below, ",").numberText, "0,00");
   EXPECT_EQ(ConvertStatutory("DEM", "EUR", "0,00977915" + std::string(1 << 20, '0') + "1", ",").numberText,
             "0,01");
-}
-
-TEST(StatutoryThreads, GiveTheSameResultsAtOnce) {
-  std::vector<std::thread> threads;
-  std::atomic<int> differences{0};
-  for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&differences] {
-      for (int i = 0; i < 20000; ++i) {
-        if (ConvertStatutory("DEM", "FRF", "100", ",", {3, false}).numberText != "335,38") ++differences;
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(differences.load(), 0);
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ struct MinorUnits {
   std::int64_t count = 0;
   int decimals = 0;
 
-  friend constexpr bool operator==(MinorUnits a, MinorUnits b) noexcept = default;
+  friend constexpr bool operator==(MinorUnits a, MinorUnits b) noexcept {
+    return a.count == b.count && a.decimals == b.decimals;
+  }
 };
 
 struct StatutoryResult {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include <kurswandler/AmountConversion.h>
+#include <kurswandler/StatutoryConversion.h>
 
 #include "BigInteger.h"
 #include "ConversionTable.h"
@@ -67,6 +68,10 @@ int main() {
   Check(Throws("abc", ",", ErrorKind::UnreadableAmount), "an unreadable amount");
   Check(Throws("1" + std::string(40, '0'), ",", ErrorKind::AmountOutOfRange), "an amount out of range");
   Check(Throws("1", "", ErrorKind::UnusableSeparator), "an empty separator");
+  const StatutoryResult statutory = ConvertStatutory("DEM", "FRF", "100", ",", {3, false});
+  Check(statutory.numberText == "335,38" && statutory.value == MinorUnits{33538, 2},
+        "100 DM in francs, statutory");
+  Check(StatutoryDecimals("luf") == 0 && MinorUnitsToStr({-50, 2}, ",") == "-0,50", "the statutory decimals");
   Check(std::string_view(KURSWANDLER_CONVERSION_VERSION_STRING) == "1.0.0.0" &&
             KURSWANDLER_CONVERSION_VERSION_MAJOR == 1 && KURSWANDLER_CONVERSION_VERSION >= 1000000,
         "the version macros");

@@ -1,0 +1,173 @@
+"""Drives Kurswandler on GNOME's and KDE's window managers, on X11 and on Wayland, as a
+person would: the error box over the window, modal, closed by the keyboard after a click on
+the window, and never hidden while the window stays, whichever title-bar button is clicked.
+Real input only (xdotool into the X server that shows the desktop); read back through
+AT-SPI and the program's X windows. Started by e2e_desktop.sh inside a session bus with
+the accessibility bus running. Usage: e2e_desktop.py DESKTOP EXECUTABLE WORK [SCREENSHOT]"""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+from desktop_session import HEIGHT, WIDTH, desktop as desktop_session
+from e2e_accessible import check, find, outline, report, run, showing, text_of, wait_for
+from e2e_xwindows import active_window, check_error_box, frame, xprop
+
+desktop, executable, work = sys.argv[1], sys.argv[2], sys.argv[3]
+screenshot = sys.argv[4] if len(sys.argv) > 4 else ""
+# Beside close, the buttons the desktop's title bar gives the box, counted from the right:
+# GNOME's default layout has close alone, Breeze puts minimise to its left.
+BOX_BUTTONS = {"kwin-x11": {"minimise": 1}, "kwin-wayland": {"minimise": 1}}.get(desktop, {})
+# ... and the window: Breeze's minimise is the third from the right (maximise is refused).
+WINDOW_BUTTONS = {"kwin-x11": {"minimise": 2}, "kwin-wayland": {"minimise": 2}}.get(desktop, {})
+
+
+def xdotool(*arguments):
+    """Input goes to the X server the desktop is shown on."""
+    subprocess.run(["xdotool", *arguments], env=session.outer, check=True, capture_output=True)
+
+
+def point_at(x, y, click=True, at=[None]):
+    # A synced move to where the pointer already is waits in vain.
+    move = ["mousemove", *(["--sync"] if at[0] != (x, y) else []), str(x), str(y)]
+    at[0] = (x, y)
+    xdotool(*move, *(["click", "1"] if click else []))
+
+
+def click(node):
+    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    point_at(extents.x + extents.width // 2, extents.y + extents.height // 2)
+
+
+def title_button(window, from_right):
+    """A title-bar button of the frame's theme: as wide as the title bar is high, the
+    rightmost (close) in the corner, the next 30 pixels to its left."""
+    x, y, width, _ = frame(window)
+    top = int(xprop(window, "_NET_FRAME_EXTENTS").split("=", 1)[1].split(",")[2])
+    return x + width - top // 2 - 30 * from_right, y + top // 2
+
+
+def program_windows():
+    """The program's shown X windows (xdotool fails where there are none)."""
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kurswandler$"], capture_output=True,
+                          text=True).stdout.split()
+
+
+def viewable(window):
+    return "IsViewable" in run("xwininfo", "-id", window)
+
+
+def shown(role, name=None):
+    node = find(role, name)
+    return node if showing(node) else None
+
+
+def raise_box():
+    """An unreadable amount: the error box opens; gives its X window."""
+    field = find("text", "Betrag")
+    click(field)
+    xdotool("key", "ctrl+a", "BackSpace")
+    xdotool("type", "--delay", "30", "abc")
+    click(wait_for(lambda: shown("push button", "Berechnen"), "Berechnen"))
+    wait_for(lambda: shown("push button", "OK"), "the error box")
+    return wait_for(lambda: next((found for found in program_windows() if int(found) != int(window)), None),
+                    "the error box's X window")
+
+
+def box_closed(what):
+    wait_for(lambda: len(program_windows()) == 1 or None, what, timeout=10)
+    active = wait_for(lambda: (lambda found: found if found == int(window) else None)(active_window()),
+                      "the window to take the focus back", timeout=5)
+    check(active == int(window), f"{what}: the window has the focus again")
+
+
+def keyboard_closes_after_a_click(key):
+    """A click on the blocked window, then one key: the box closes, the window had none of it."""
+    raise_box()
+    field = find("text", "Betrag")
+    click(field)
+    time.sleep(0.5)
+    check(not field.getState().contains(pyatspi.STATE_FOCUSED) and showing(find("push button", "OK")),
+          f"the window takes no click while the error box is open (before {key})")
+    xdotool("key", key)
+    box_closed(f"{key} after a click on the window closes the box")
+
+
+def box_never_hidden_alone(box):
+    """Each title-bar button of the box but close, and the window's minimise: the box
+    stays, or goes with the window and comes back with it."""
+    buttons = [(box, "box", name, from_right) for name, from_right in BOX_BUTTONS.items()]
+    buttons += [(window, "window", name, from_right) for name, from_right in WINDOW_BUTTONS.items()]
+    for owner, whose, name, from_right in buttons:
+        point_at(*title_button(owner, from_right))
+        time.sleep(1.0)
+        check(viewable(box) or not viewable(window), f"the {whose}'s {name} button does not hide the box alone")
+        if not viewable(window):
+            run("xdotool", "windowactivate", window)  # what a task bar or the overview asks for
+            wait_for(lambda: viewable(window) and viewable(box) or None, "the window and the box back together")
+        click(find("text", "Betrag"))
+        time.sleep(0.5)
+        check(viewable(box) and showing(find("push button", "OK")),
+              f"after the {whose}'s {name}, a click on the window shows the box")
+
+
+def check_the_box_stays(box):
+    """Every title-bar button of the box but close, then the pointer over OK."""
+    box_never_hidden_alone(box)
+    ok = find("push button", "OK")
+    extents = ok.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    for step in range(5):  # over OK a bit at a time, as a hand moves
+        point_at(extents.x + 2 + step * extents.width // 5, extents.y + extents.height // 2, click=False)
+        time.sleep(0.1)
+    check(program.poll() is None and showing(find("push button", "OK")), "the box stays with the pointer over OK")
+    if screenshot:
+        whole = os.path.join(work, "screen.png")
+        subprocess.run(["import", "-window", "root", whole], env=session.outer, check=True)
+        run("convert", whole, "-crop", f"{WIDTH}x{HEIGHT}+0+0", "+repage", screenshot)
+
+
+with desktop_session(desktop, work) as session:
+    # The program's X display (the desktop's own, or its Xwayland) is the one read back.
+    os.environ.update({name: session.env[name] for name in ("DISPLAY", "XAUTHORITY") if name in session.env})
+    with open(os.path.join(work, "program.log"), "wb") as out:
+        program = subprocess.Popen([executable], env=dict(session.env, LC_ALL="de_DE.UTF-8", WAYLAND_DEBUG="1"),
+                                   stdout=out, stderr=subprocess.STDOUT)
+    try:
+        window = wait_for(lambda: program.poll() is None and next(iter(program_windows()), None), "the window")
+        wait_for(lambda: find("push button", "Berechnen"), "the window in the accessibility tree")
+        if session.wayland:
+            log = open(os.path.join(work, "program.log"), errors="replace").read()
+            check("xdg_toplevel" not in log, "in a Wayland session of this desktop the program's windows go through X11")
+
+        # Typing into the selector reveals Berechnen (with no entry picked, a readable amount would show nothing).
+        click(find("combo box"))
+        xdotool("type", "x")
+        box = raise_box()
+        check_error_box(window, box)
+        check("_NET_WM_STATE_MODAL" in xprop(box, "_NET_WM_STATE"), "the error box is modal for the window manager")
+        xdotool("key", "Escape")
+        box_closed("Escape closes the box")
+        for key in ("Escape", "Return", "space"):
+            keyboard_closes_after_a_click(key)
+
+        box = raise_box()
+        check_the_box_stays(box)
+        point_at(*title_button(box, 0))
+        box_closed("the box's close button closes it")
+        check(text_of(find("label", "Ergebnis")) == "", "no result after the errors")
+        point_at(*title_button(window, 0))
+        code = program.wait(timeout=20)
+        check(code == 0, f"the window's close button ends the process with exit code 0 (it was {code})")
+    except BaseException:
+        try:
+            print(outline(), flush=True)
+        except Exception as error:  # the diagnostics must not hide the failure itself
+            print("no diagnostics:", error, flush=True)
+        raise
+    finally:
+        if program.poll() is None:
+            program.kill()
+
+sys.exit(report())
