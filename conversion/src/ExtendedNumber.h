@@ -71,7 +71,7 @@ constexpr Extended RoundKept(bool negative, std::uint64_t kept, bool half, bool 
                              int bits) {
   const std::uint64_t rounded = kept + ((half & (beyondHalf | ((kept & 1U) != 0))) ? 1U : 0U);
   // Rounding all ones up carries into a new leading bit: 2^bits, held as 2^(bits - 1) * 2.
-  if (std::bit_width(rounded) != bits) return {negative, std::uint64_t{1} << (bits - 1), exponent + 1};
+  if (static_cast<int>(std::bit_width(rounded)) != bits) return {negative, std::uint64_t{1} << (bits - 1), exponent + 1};
   return {negative, rounded, exponent};
 }
 
@@ -94,7 +94,7 @@ constexpr Extended RoundToBits(bool negative, Uint128 value, int exponent, bool 
 // The same for a value held in 64 bits, as every rounding of a rounded value is.
 constexpr Extended RoundToBits(const Extended& value, int bits) {
   assert(bits >= 1 && bits <= 64);
-  const int length = std::bit_width(value.significand);
+  const auto length = static_cast<int>(std::bit_width(value.significand));
   if (length == 0) return {value.negative, 0, 0};
   if (length <= bits) {
     const int shift = bits - length;
