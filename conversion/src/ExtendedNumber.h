@@ -59,8 +59,9 @@ constexpr Uint128 RoundShift(Uint128 value, int dropBits, bool sticky) {
   }
   // Bitwise, not short-circuit: whether a value rounds up is as good as random, and a
   // mispredicted branch would cost more than the whole rounding.
-  const bool up = above | (tie & (sticky | ((kept.low & 1U) != 0)));
-  return Add(kept, MakeUint128(up ? 1U : 0U));
+  const std::uint64_t up = static_cast<std::uint64_t>(above) |
+                           (static_cast<std::uint64_t>(tie) & (static_cast<std::uint64_t>(sticky) | kept.low));
+  return Add(kept, MakeUint128(up & 1U));
 }
 
 // The rule itself, once the value is cut below its `bits` kept bits (the top one set):
@@ -69,7 +70,8 @@ constexpr Uint128 RoundShift(Uint128 value, int dropBits, bool sticky) {
 // mispredicted branch would cost more than the whole rounding.
 constexpr Extended RoundKept(bool negative, std::uint64_t kept, bool half, bool beyondHalf, int exponent,
                              int bits) {
-  const std::uint64_t rounded = kept + ((half & (beyondHalf | ((kept & 1U) != 0))) ? 1U : 0U);
+  const std::uint64_t up = static_cast<std::uint64_t>(half) & (static_cast<std::uint64_t>(beyondHalf) | kept);
+  const std::uint64_t rounded = kept + (up & 1U);
   // Rounding all ones up carries into a new leading bit: 2^bits, held as 2^(bits - 1) * 2.
   if (static_cast<int>(std::bit_width(rounded)) != bits) return {negative, std::uint64_t{1} << (bits - 1), exponent + 1};
   return {negative, rounded, exponent};

@@ -24,6 +24,7 @@ constexpr std::uint64_t AccumulateDigits(std::string_view text, std::size_t at, 
     return value;
   }
   for (; count >= 8; at += 8, count -= 8) value = value * 100'000'000 + ParseEight(LoadEight(text.data() + at));
+  if (count == 0) return value;
   return value * PowersOfTen64[count] + ParseLeading(LoadAt(text, at), static_cast<int>(count));
 }
 
