@@ -59,8 +59,9 @@ constexpr Uint128 RoundShift(Uint128 value, int dropBits, bool sticky) {
   }
   // Bitwise, not short-circuit: whether a value rounds up is as good as random, and a
   // mispredicted branch would cost more than the whole rounding.
-  const std::uint64_t up = static_cast<std::uint64_t>(above) |
-                           (static_cast<std::uint64_t>(tie) & (static_cast<std::uint64_t>(sticky) | kept.low));
+  const std::uint64_t up =
+      static_cast<std::uint64_t>(above) |
+      (static_cast<std::uint64_t>(tie) & (static_cast<std::uint64_t>(sticky) | kept.low));
   return Add(kept, MakeUint128(up & 1U));
 }
 
@@ -73,7 +74,8 @@ constexpr Extended RoundKept(bool negative, std::uint64_t kept, bool half, bool 
   const std::uint64_t up = static_cast<std::uint64_t>(half) & (static_cast<std::uint64_t>(beyondHalf) | kept);
   const std::uint64_t rounded = kept + (up & 1U);
   // Rounding all ones up carries into a new leading bit: 2^bits, held as 2^(bits - 1) * 2.
-  if (static_cast<int>(std::bit_width(rounded)) != bits) return {negative, std::uint64_t{1} << (bits - 1), exponent + 1};
+  if (static_cast<int>(std::bit_width(rounded)) != bits)
+    return {negative, std::uint64_t{1} << (bits - 1), exponent + 1};
   return {negative, rounded, exponent};
 }
 
