@@ -42,12 +42,20 @@ build() {
   [ "$(cat "$state/build")" = built ] || { echo "FAIL: build/test did not build"; return 1; }
 }
 
+# A test of a section of its own carries its directory's label too (the directory property
+# LABELS): a section leaves out the tests of the other sections' own labels, never those of
+# a directory's.
+directory_labels=" $(grep -rhoE --include=CMakeLists.txt 'set_property\(DIRECTORY PROPERTY LABELS [a-z]+' \
+  conversion cli ui app | awk '{print $NF}' | tr '\n' ' ') "
 tests() {
   local label=$1 others=() exclude=()
-  for other in "${labelled[@]}"; do [ "$other" = "$label" ] || others+=("$other"); done
+  for other in "${labelled[@]}"; do
+    [ "$other" = "$label" ] || [[ "$directory_labels" == *" $other "* ]] || others+=("$other")
+  done
   [ ${#others[@]} -eq 0 ] || exclude=(-LE "^($(IFS='|'; echo "${others[*]}"))\$")
   build
-  ctest --test-dir build/test --output-on-failure -j "$(nproc)" -L "^$label\$" "${exclude[@]}"
+  # A label that selects nothing is a fault of the test command, not a pass.
+  ctest --test-dir build/test --output-on-failure --no-tests=error -j "$(nproc)" -L "^$label\$" "${exclude[@]}"
 }
 
 fuzz() {

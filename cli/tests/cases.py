@@ -154,6 +154,8 @@ CASES = [
      ["DEM", "EUR", "1.5"], None, ("0.7669\n", WARNING.format("de_AT.UTF-8", "LC_NUMERIC"), 0)),
     ("a missing locale's name is escaped", {"LANG": "\x1b[31mde_AT"}, ["DEM", "EUR", "1"], None,
      ("0.5113\n", WARNING.format("\\x1b[31mde_AT", "LANG"), 0)),
+    ("no warning for --version, which reads no amount", {"LANG": "de_AT.UTF-8"}, ["-V"], None,
+     ("kurswandler-cli {0} (Umrechnungskern {0})\n".format(version), "", 0)),
     ("no warning where --separator chooses", {"LANG": "de_AT.UTF-8"}, ["--separator=,", "DEM", "EUR", "1,5"],
      None, ("0,7669\n", "", 0)),
     # Spreadsheet columns: the locale's grouping in threes, quotes, blanks, the unit.
@@ -370,6 +372,25 @@ def interactive(locales):
     return problems
 
 
+def one_destination(locales):
+    """Standard output and standard error into one pipe (2>&1) and into one file: each
+    message right after the empty line of its amount, in order."""
+    expected = b"51,1241\n\nZeile 2: 'abc' ist kein gueltiger Betrag.\n0,5113\n\nZeile 4: 'x' ist kein gueltiger Betrag.\n"
+    problems = []
+    piped = subprocess.run([program, "DEM", "EUR"], input=b"99,99\nabc\n1\nx\n", stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, env=environment(locales, "de_DE"), timeout=60)
+    if piped.stdout != expected:
+        problems.append("one pipe: %r" % piped.stdout)
+    with tempfile.TemporaryFile() as both:
+        subprocess.run([program, "DEM", "EUR"], input=b"99,99\nabc\n1\nx\n", stdout=both, stderr=both,
+                       env=environment(locales, "de_DE"), timeout=60)
+        both.seek(0)
+        written = both.read()
+    if written != expected:
+        problems.append("one file: %r" % written)
+    return problems
+
+
 def write_error(locales):
     """A full disk is a failure, reported, not a success."""
     with open("/dev/full", "wb") as full:
@@ -394,6 +415,7 @@ def main():
                    for case in SAME_AS_PLAIN]
         checks.append(("one line at a time through a pipe", lambda: interactive(locales)))
         checks.append(("standard output on a full disk", lambda: write_error(locales)))
+        checks.append(("standard output and error in one place, in order", lambda: one_destination(locales)))
         for name, check in checks:
             problems = check()
             if problems:
