@@ -91,15 +91,12 @@ constexpr std::size_t MaxDigitsLength = 20;
 
 void AppendNumberText(std::string& text, Currency value, std::string_view decimalSeparator) {
   char buffer[64];
-  if (decimalSeparator.size() > sizeof buffer - MaxDigitsLength) {  // no locale has one this long
-    const std::size_t offset = text.size();
-    text.resize(offset + MaxDigitsLength + decimalSeparator.size());
-    char* const end = text.data() + text.size();
-    const char* start = RenderCurrency(value, decimalSeparator, end);
-    text.erase(offset, static_cast<std::size_t>(start - (text.data() + offset)));
-    return;
+  char* end = buffer + sizeof buffer;
+  std::string wide;  // for a separator longer than any locale's
+  if (decimalSeparator.size() > sizeof buffer - MaxDigitsLength) {
+    wide.resize(MaxDigitsLength + decimalSeparator.size());
+    end = wide.data() + wide.size();
   }
-  char* const end = buffer + sizeof buffer;
   const char* start = RenderCurrency(value, decimalSeparator, end);
   text.append(start, static_cast<std::size_t>(end - start));
 }
