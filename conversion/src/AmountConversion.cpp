@@ -1,5 +1,9 @@
 // The steps of one conversion: read, narrow to single, multiply and round twice, scale,
 // round to the fixed-point count, render.
+//
+// Front to back: the amount text is lexed and read to extended (DecimalReader.h and the
+// headers it names), the x87 steps follow (FixedPointProduct.h), then the text
+// (NumberText.cpp); every rounding goes through ExtendedNumber.h.
 #include <array>
 #include <bit>
 #include <cstring>
