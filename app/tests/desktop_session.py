@@ -26,6 +26,9 @@ DESKTOPS = {
     "mutter-wayland": ("GNOME", "NestedMutter"),
     "gnome-shell-wayland": ("GNOME", "NestedGnomeShell"),
     "kwin-wayland": ("KDE", "NestedKwin"),
+    # kwin_wayland with the program on Wayland itself, as where there is no Xwayland or the
+    # user asks for it (QT_QPA_PLATFORM=wayland): read back through kwin's own scripting.
+    "kwin-wayland-native": ("KDE", "NestedKwin"),
 }
 # The nested compositor's screen, in the X server's top left corner.
 WIDTH, HEIGHT = 1024, 768
@@ -130,12 +133,14 @@ def runs(binary):
 
 class NestedKwin(Nested):
     """kwin_wayland nested, with its Xwayland, whose display kwin hands to the programs it
-    starts (here one that writes it down)."""
+    starts (here one that writes it down); `windows(pid)` reads kwin's own view of them."""
 
     def __init__(self, work):
         super().__init__(work)
         require_tool("kwin_wayland", "kwin-wayland")
+        require_tool("dbus-send", "dbus")
         self.binary = self.runnable()
+        self.scripts = 0
 
     def runnable(self):
         """kwin_wayland as Debian ships it carries the file capability cap_sys_resource,
@@ -158,11 +163,36 @@ class NestedKwin(Nested):
         compositor = self.start(
             [self.binary, "--x11-display", self.outer, "--socket", self.SOCKET, "--xwayland", "--width", str(WIDTH),
              "--height", str(HEIGHT), "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities", recorder],
-            "desktop.log", env=os.environ)
+            "desktop.log", env=dict(os.environ, QT_LOGGING_RULES="kwin_scripting.debug=true"))
         self.wait_for_socket(compositor)
         display = wait_for(lambda: self.running(compositor, "its X display") and os.path.exists(found) and open(
             found).read().strip(), "kwin's X display", timeout=60)
         self.env = dict(os.environ, DISPLAY=display, WAYLAND_DISPLAY=self.SOCKET)
+
+    def windows(self, pid):
+        """The process's windows as kwin has them, oldest first: frame (x, y, width,
+        height), minimised, active; a script that kwin runs prints them to its log."""
+        self.scripts += 1
+        mark = f"kurswandler-{self.scripts}"
+        script = os.path.join(self.work, f"{mark}.js")
+        with open(script, "w") as out:
+            out.write(f'workspace.clientList().forEach(function (c) {{ if (c.pid == {pid}) print("{mark} " + '
+                      'c.frameGeometry.x + " " + c.frameGeometry.y + " " + c.frameGeometry.width + " " + '
+                      f'c.frameGeometry.height + " " + c.minimized + " " + c.active); }}); print("{mark} end");\n')
+        call = ["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin"]
+        loaded = subprocess.run([*call, "/Scripting", "org.kde.kwin.Scripting.loadScript", f"string:{script}",
+                                 f"string:{mark}"], capture_output=True, text=True, check=True).stdout
+        subprocess.run([*call, f"/{loaded.split()[-1]}", "org.kde.kwin.Script.run"], capture_output=True, check=True)
+        lines = wait_for(lambda: (lambda found: found if f"js: {mark} end" in found else None)(
+            [line for line in self.log().splitlines() if line.startswith(f"js: {mark} ")]), "kwin's answer", timeout=10)
+        subprocess.run([*call, "/Scripting", "org.kde.kwin.Scripting.unloadScript", f"string:{mark}"],
+                       capture_output=True)
+        found = []
+        for line in lines[:-1]:
+            x, y, width, height, minimised, active = line.split()[2:]
+            found.append({"frame": (int(x), int(y), int(width), int(height)), "minimised": minimised == "true",
+                          "active": active == "true"})
+        return found
 
 
 @contextlib.contextmanager
@@ -176,4 +206,8 @@ def desktop(name, work):
             yield SimpleNamespace(outer=outer, env=dict(outer, **session), wayland=False)
             return
         with globals()[how](work) as nested:
-            yield SimpleNamespace(outer=outer, env=dict(nested.env, **session), wayland=True)
+            env = dict(nested.env, **session)
+            if name.endswith("-native"):
+                env["QT_QPA_PLATFORM"] = "wayland"
+                env.pop("DISPLAY")
+            yield SimpleNamespace(outer=outer, env=env, wayland=True, compositor=nested)
