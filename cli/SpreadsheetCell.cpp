@@ -16,17 +16,17 @@ struct CurrencyUnits {
 };
 
 constexpr CurrencyUnits Currencies[] = {
-    {{"EUR"}, {"\xE2\x82\xAC"}},                        // €
-    {{"DEM"}, {"DM"}},                                  //
-    {{"BEF", "LUF"}, {"bfr", "lfr", "FB"}},             // the franc's shared row
-    {{"FRF"}, {"FF", "F"}},                             //
+    {{"EUR"}, {"\xE2\x82\xAC"}},  // €
+    {{"DEM"}, {"DM"}},
+    {{"BEF", "LUF"}, {"bfr", "lfr", "FB"}},  // the franc's shared row
+    {{"FRF"}, {"FF", "F"}},
     {{"ESP"}, {"Ptas", "Pts", "Pta", "\xE2\x82\xA7"}},  // ₧
     {{"IEP"}, {"IR\xC2\xA3"}},                          // IR£
     {{"ITL"}, {"Lit.", "Lit", "L.", "\xE2\x82\xA4"}},   // ₤
     {{"NLG"}, {"hfl", "fl", "f", "\xC6\x92"}},          // ƒ
     {{"ATS"}, {"\xC3\xB6S", "S"}},                      // öS
-    {{"PTE"}, {"Esc.", "Esc"}},                         //
-    {{"FIM"}, {"mk"}},                                  //
+    {{"PTE"}, {"Esc.", "Esc"}},
+    {{"FIM"}, {"mk"}},
     {{"GRD"}, {"\xCE\x94\xCF\x81\xCF\x87.", "\xCE\x94\xCF\x81\xCF\x87", "\xE2\x82\xAF"}},  // Δρχ. ₯
 };
 

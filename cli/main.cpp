@@ -220,8 +220,10 @@ int Run(int argc, const char* const* argv, Output& errors) {
   const Request request = ParseCommandLine(argc, argv);
   if (const auto* error = std::get_if<UsageError>(&request)) return ReportUsageError(errors, error->message);
   const auto* conversion = std::get_if<Conversion>(&request);
-  // Before anything else, where the locale's separator is used.
-  if (!locale.missing.empty() && (conversion == nullptr || !conversion->separator)) {
+  // Before anything else, where the locale's separator is used: for amounts, or named in the help.
+  const bool usesLocaleSeparator =
+      conversion != nullptr ? !conversion->separator : std::holds_alternative<ShowHelp>(request);
+  if (!locale.missing.empty() && usesLocaleSeparator) {
     errors.Append(MissingLocaleWarning(locale));
     errors.Flush();
   }

@@ -200,7 +200,7 @@ if [ -f "$shared_object" ] && [ -L "$shared_dir/libkurswandler-conversion.so.1" 
   pass
 else fail "no libkurswandler-conversion.so.1 with its SONAME"; fi
 nm -D --defined-only "$shared_object" | awk '{ print $3 }' | c++filt | sort -u >"$shared/exported-symbols.txt"
-interface='^(kurswandler::(ConvertAmount|FindRow|ConversionRows|ListTexts|IsUsableSeparator|CurrToStr(\[abi:cxx11\])?|ConvertStatutory|StatutoryDecimals|MinorUnitsToStr(\[abi:cxx11\])?)\(.*|kurswandler::Exception::~?Exception\(.*|(typeinfo|typeinfo name|vtable) for kurswandler::Exception)$'
+interface='^(kurswandler::(ConvertAmount|TryConvertAmount|FindRow|ConversionRows|ListTexts|IsUsableSeparator|CurrToStr(\[abi:cxx11\])?|QuoteForMessage(\[abi:cxx11\])?|ConvertStatutory|StatutoryDecimals|MinorUnitsToStr(\[abi:cxx11\])?)\(.*|kurswandler::Exception::~?Exception\(.*|(typeinfo|typeinfo name|vtable) for kurswandler::Exception)$'
 if grep -vE "$interface" "$shared/exported-symbols.txt"; then fail "the shared library exports more than the interface"
 else pass; fi
 for name in 'ConvertAmount(int' 'ConvertAmount(kurswandler::ConversionRow' 'FindRow(int' 'FindRow(std' ConversionRows \

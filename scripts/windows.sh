@@ -414,7 +414,7 @@ if ! env -u DISPLAY -u WAYLAND_DISPLAY KURSWANDLER_SWEEP_STRIDE=20011 \
 fi
 
 # Where the window cannot be made (Wine without a display), the program says so on
-# standard error and ends, as its handler of last resort does, with exit code 0.
+# standard error and ends, as its handler of last resort does, with exit code 1.
 check_without_display() {
   local started code=0 took
   # A Wine session of its own, which never had a display (a server left from a session
@@ -429,7 +429,7 @@ check_without_display() {
   fi
   grep -q 'Das Fenster von Kurswandler laesst sich nicht oeffnen.' "$work/no-display.err" ||
     { cat "$work/no-display.err"; echo "FAIL: without a display the program ended without its message on standard error"; return 1; }
-  [ "$code" -eq 0 ] || { echo "FAIL: without a display the program ended with exit code $code"; return 1; }
+  [ "$code" -eq 1 ] || { echo "FAIL: without a display the program ended with exit code $code, not 1"; return 1; }
   echo "without a display: ended after $took s with its message: 1 passed, 0 failed"
 }
 echo "== kurswandler.exe without a display"

@@ -154,6 +154,8 @@ CASES = [
      ["DEM", "EUR", "1.5"], None, ("0.7669\n", WARNING.format("de_AT.UTF-8", "LC_NUMERIC"), 0)),
     ("a missing locale's name is escaped", {"LANG": "\x1b[31mde_AT"}, ["DEM", "EUR", "1"], None,
      ("0.5113\n", WARNING.format("\\x1b[31mde_AT", "LANG"), 0)),
+    ("no warning for --version, which reads no amount", {"LANG": "de_AT.UTF-8"}, ["-V"], None,
+     ("kurswandler-cli {0} (Umrechnungskern {0})\n".format(version), "", 0)),
     ("no warning where --separator chooses", {"LANG": "de_AT.UTF-8"}, ["--separator=,", "DEM", "EUR", "1,5"],
      None, ("0,7669\n", "", 0)),
     # Spreadsheet columns: the locale's grouping in threes, quotes, blanks, the unit.

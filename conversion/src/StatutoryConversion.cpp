@@ -62,13 +62,28 @@ const std::array<Rate, CurrencyCount>& Rates() {
   return rates;
 }
 
-constexpr char ToUpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// A code's three bytes as one word with bit 5 of each set: that makes a capital letter
+// small and leaves a small one as it is, and no other byte becomes a letter, so that the
+// word of a code in any letter case is that of its small letters, found among the 13 with
+// a comparison of words each (this runs twice in every conversion).
+constexpr std::uint32_t CodeWord(std::string_view code) {
+  return (static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) |
+          static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 8 |
+          static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 16) |
+         0x202020U;
+}
+
+constexpr std::array<std::uint32_t, CurrencyCount> CodeWords = [] {
+  std::array<std::uint32_t, CurrencyCount> words{};
+  for (std::size_t i = 0; i < CurrencyCount; ++i) words[i] = CodeWord(Codes[i]);
+  return words;
+}();
 
 std::optional<std::size_t> FindCurrency(std::string_view code) {
   if (code.size() != 3) return std::nullopt;
-  const char upper[3] = {ToUpperAscii(code[0]), ToUpperAscii(code[1]), ToUpperAscii(code[2])};
+  const std::uint32_t word = CodeWord(code);
   for (std::size_t i = 0; i < CurrencyCount; ++i) {
-    if (std::memcmp(Codes[i].data(), upper, sizeof upper) == 0) return i;
+    if (CodeWords[i] == word) return i;
   }
   return std::nullopt;
 }
@@ -256,6 +271,39 @@ std::optional<std::uint64_t> ConvertShort(const DecimalNumber& number, const Pla
   return ShortStep(*first, 0, *plan.second);
 }
 
+// "00" to "99": two digits for one division by a hundred.
+constexpr std::array<char, 200> DigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The last `count` digits of `value`, leading zeros included, written backwards from
+// `end`; `value` keeps the digits above them. Returns where they start.
+char* WriteLastDigits(char* end, std::uint64_t& value, int count) {
+  char* out = end;
+  for (; count >= 2; count -= 2, value /= 100) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
+    *--out = DigitPairs[pair + 1];
+    *--out = DigitPairs[pair];
+  }
+  if (count == 1) {
+    *--out = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return out;
+}
+
+// All digits of `value`, at least one.
+char* WriteDigits(char* end, std::uint64_t value) {
+  char* out = end;
+  while (value >= 100) out = WriteLastDigits(out, value, 2);
+  return WriteLastDigits(out, value, value >= 10 ? 2 : 1);
+}
+
 // Written backwards, ending at `end`: exactly `decimals` fraction digits after the
 // separator, the integer digits (at least one), the sign. Returns where the text starts.
 char* RenderMinorUnits(MinorUnits value, std::string_view separator, char* end) {
@@ -264,15 +312,14 @@ char* RenderMinorUnits(MinorUnits value, std::string_view separator, char* end) 
       negative ? 0 - static_cast<std::uint64_t>(value.count) : static_cast<std::uint64_t>(value.count);
   char* out = end;
   if (value.decimals > 0) {
-    for (int i = 0; i < value.decimals; ++i, magnitude /= 10)
-      *--out = static_cast<char>('0' + magnitude % 10);
+    out = WriteLastDigits(out, magnitude, value.decimals);
+    // The first and the last byte without a call: separators are one or two bytes wide.
     out -= separator.size();
-    std::memcpy(out, separator.data(), separator.size());
+    out[0] = separator.front();
+    for (std::size_t i = 1; i + 1 < separator.size(); ++i) out[i] = separator[i];
+    out[separator.size() - 1] = separator.back();
   }
-  do {
-    *--out = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  out = WriteDigits(out, magnitude);
   if (negative) *--out = '-';
   return out;
 }

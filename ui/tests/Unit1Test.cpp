@@ -32,7 +32,7 @@
 
 #include <kurswandler/ConversionTable.h>
 
-#include "Forms.h"
+#include "Application.h"
 #include "Unit1.h"
 
 using kurswandler::TKurswandler;
