@@ -13,8 +13,7 @@ import re
 import shutil
 import subprocess
 import time
-from types import SimpleNamespace
-
+from e2e_accessible import outline
 from e2e_session import SKIPPED, Session, require_tool, wait_for
 from x11_session import X11Session
 
@@ -195,6 +194,52 @@ class NestedKwin(Nested):
         return found
 
 
+class Desktop:
+    """What a driver has of a running desktop: `outer`, the environment of the X server it
+    is shown on, which takes the input; `env`, a program's environment in its session."""
+
+    def __init__(self, work, outer, env, wayland, compositor=None):
+        self.work, self.outer, self.env, self.wayland, self.compositor = work, outer, env, wayland, compositor
+        self.pointer = None
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool", *arguments], env=self.outer, check=True, capture_output=True)
+
+    def point_at(self, x, y, click=True):
+        # A synced move to where the pointer already is waits in vain.
+        move = ["mousemove", *(["--sync"] if self.pointer != (x, y) else []), str(x), str(y)]
+        self.pointer = (x, y)
+        self.xdotool(*move, *(["click", "1"] if click else []))
+
+    def save_screen(self, path):
+        """The desktop's screen (the compositor's, for a nested one) as a picture."""
+        whole = os.path.join(self.work, "screen.png")
+        subprocess.run(["import", "-window", "root", whole], env=self.outer, check=True)
+        subprocess.run(["convert", whole, "-crop", f"{WIDTH}x{HEIGHT}+0+0", "+repage", path], check=True)
+
+    @contextlib.contextmanager
+    def program(self, executable):
+        """The program in the session under German settings, its Wayland traffic in
+        WORK/program.log; what the screen reader saw is printed should the block fail."""
+        with open(os.path.join(self.work, "program.log"), "wb") as out:
+            process = subprocess.Popen([executable], env=dict(self.env, LC_ALL="de_DE.UTF-8", WAYLAND_DEBUG="1"),
+                                       stdout=out, stderr=subprocess.STDOUT)
+        try:
+            yield process
+        except BaseException:
+            try:
+                print(outline(), flush=True)
+            except Exception as error:  # the diagnostics must not hide the failure itself
+                print("no diagnostics:", error, flush=True)
+            raise
+        finally:
+            if process.poll() is None:
+                process.kill()
+
+    def program_log(self):
+        return open(os.path.join(self.work, "program.log"), errors="replace").read()
+
+
 @contextlib.contextmanager
 def desktop(name, work):
     """The desktop's session on a fresh X server; ended, all of it, when the block ends."""
@@ -203,11 +248,11 @@ def desktop(name, work):
     with X11Session(work, wm=how if isinstance(how, list) else None, server=SERVER) as x11:
         outer = dict(os.environ, DISPLAY=x11.display)
         if isinstance(how, list):
-            yield SimpleNamespace(outer=outer, env=dict(outer, **session), wayland=False)
+            yield Desktop(work, outer, dict(outer, **session), wayland=False)
             return
         with globals()[how](work) as nested:
             env = dict(nested.env, **session)
             if name.endswith("-native"):
                 env["QT_QPA_PLATFORM"] = "wayland"
                 env.pop("DISPLAY")
-            yield SimpleNamespace(outer=outer, env=env, wayland=True, compositor=nested)
+            yield Desktop(work, outer, env, wayland=True, compositor=nested)

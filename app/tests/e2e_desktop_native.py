@@ -4,16 +4,14 @@ window, and the box's minimise does not hide it while the window stays. Real inp
 (xdotool into the X server that shows kwin); read back through kwin's scripting, AT-SPI and
 the program's Wayland log. Started by e2e_desktop.sh. Usage: e2e_desktop_native.py DESKTOP
 EXECUTABLE WORK [SCREENSHOT]"""
-import os
 import re
-import subprocess
 import sys
 import time
 
 import pyatspi
 
-from desktop_session import HEIGHT, WIDTH, desktop as desktop_session
-from e2e_accessible import check, find, outline, report, run, showing, wait_for
+from desktop_session import desktop as desktop_session
+from e2e_accessible import check, find, report, showing, wait_for
 
 desktop, executable, work = sys.argv[1], sys.argv[2], sys.argv[3]
 screenshot = sys.argv[4] if len(sys.argv) > 4 else ""
@@ -21,14 +19,11 @@ MINIMISE, CLOSE = 1, 0  # Breeze's buttons on the box, counted from the right
 
 
 def xdotool(*arguments):
-    subprocess.run(["xdotool", *arguments], env=session.outer, check=True, capture_output=True)
+    session.xdotool(*arguments)
 
 
-def point_at(x, y, click=True, at=[None]):
-    # A synced move to where the pointer already is waits in vain.
-    move = ["mousemove", *(["--sync"] if at[0] != (x, y) else []), str(x), str(y)]
-    at[0] = (x, y)
-    xdotool(*move, *(["click", "1"] if click else []))
+def point_at(x, y, click=True):
+    session.point_at(x, y, click)
 
 
 def views():
@@ -80,51 +75,35 @@ def closes_after_a_click(window, key):
     check(True, f"{key} after a click on the window closes the box")
 
 
-with desktop_session(desktop, work) as session:
-    with open(os.path.join(work, "program.log"), "wb") as out:
-        program = subprocess.Popen([executable], env=dict(session.env, LC_ALL="de_DE.UTF-8", WAYLAND_DEBUG="1"),
-                                   stdout=out, stderr=subprocess.STDOUT)
-    try:
-        wait_for(lambda: program.poll() is None and find("push button", "Berechnen"), "the window")
-        window = wait_for(lambda: (views() or [None])[0], "the window in kwin")
-        click(find("combo box"), window)
-        xdotool("type", "x")
-        box = raise_box(window)
-        log = open(os.path.join(work, "program.log"), errors="replace").read()
-        check(re.search(r"xdg_toplevel@\d+\.set_parent\(xdg_toplevel@\d+\)", log) is not None,
-              "natively, the box's xdg_toplevel has the window's as its parent")
-        (x, y, width, height), (bx, by, bwidth, bheight) = window["frame"], box["frame"]
-        offset = (bx + bwidth / 2 - (x + width / 2), by + bheight / 2 - (y + height / 2))
-        check(max(abs(offset[0]), abs(offset[1])) <= 3, f"kwin opens the box centred over the window (off by {offset})")
-        xdotool("key", "Escape")
-        wait_for(lambda: not find("push button", "OK") or None, "Escape to close the box")
-        for key in ("Escape", "Return", "space"):
-            closes_after_a_click(window, key)
+with desktop_session(desktop, work) as session, session.program(executable) as program:
+    wait_for(lambda: program.poll() is None and find("push button", "Berechnen"), "the window")
+    window = wait_for(lambda: (views() or [None])[0], "the window in kwin")
+    click(find("combo box"), window)
+    xdotool("type", "x")
+    box = raise_box(window)
+    check(re.search(r"xdg_toplevel@\d+\.set_parent\(xdg_toplevel@\d+\)", session.program_log()) is not None,
+          "natively, the box's xdg_toplevel has the window's as its parent")
+    (x, y, width, height), (bx, by, bwidth, bheight) = window["frame"], box["frame"]
+    offset = (bx + bwidth / 2 - (x + width / 2), by + bheight / 2 - (y + height / 2))
+    check(max(abs(offset[0]), abs(offset[1])) <= 3, f"kwin opens the box centred over the window (off by {offset})")
+    xdotool("key", "Escape")
+    wait_for(lambda: not find("push button", "OK") or None, "Escape to close the box")
+    for key in ("Escape", "Return", "space"):
+        closes_after_a_click(window, key)
 
-        box = raise_box(window)
-        point_at(*title_button(box, MINIMISE))
-        time.sleep(1.5)
-        shown = views()
-        check(len(shown) == 2 and (not shown[1]["minimised"] or shown[0]["minimised"]),
-              f"the box's minimise does not hide the box while the window stays ({shown})")
-        if screenshot:
-            whole = os.path.join(work, "screen.png")
-            subprocess.run(["import", "-window", "root", whole], env=session.outer, check=True)
-            run("convert", whole, "-crop", f"{WIDTH}x{HEIGHT}+0+0", "+repage", screenshot)
-        point_at(*title_button(box, CLOSE))
-        wait_for(lambda: not find("push button", "OK") or None, "the box's close button to close it")
-        x, y, width, height = window["frame"]
-        point_at(x + width - (height - 306) // 2, y + (height - 306) // 2)
-        code = program.wait(timeout=20)
-        check(code == 0, f"the window's close button ends the process with exit code 0 (it was {code})")
-    except BaseException:
-        try:
-            print(outline(), flush=True)
-        except Exception as error:  # the diagnostics must not hide the failure itself
-            print("no diagnostics:", error, flush=True)
-        raise
-    finally:
-        if program.poll() is None:
-            program.kill()
+    box = raise_box(window)
+    point_at(*title_button(box, MINIMISE))
+    time.sleep(1.5)
+    shown = views()
+    check(len(shown) == 2 and (not shown[1]["minimised"] or shown[0]["minimised"]),
+          f"the box's minimise does not hide the box while the window stays ({shown})")
+    if screenshot:
+        session.save_screen(screenshot)
+    point_at(*title_button(box, CLOSE))
+    wait_for(lambda: not find("push button", "OK") or None, "the box's close button to close it")
+    x, y, width, height = window["frame"]
+    point_at(x + width - (height - 306) // 2, y + (height - 306) // 2)
+    code = program.wait(timeout=20)
+    check(code == 0, f"the window's close button ends the process with exit code 0 (it was {code})")
 
 sys.exit(report())
