@@ -1,32 +1,13 @@
-// Start-up in four steps inside the error handler of last resort.
-#include "WinMain.h"
+// The program's entry on Windows: the GUI entry, which reads none of its arguments.
+#include <windows.h>
 
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include "StartUp.h"
 
-#include <kurswandler/AmountConversion.h>
-
-#include "Forms.h"
-#include "Unit1.h"
-
-namespace kurswandler {
-
-int WinMain(int& argc, char** argv) {
-  TApplication application(argc, argv);
-  try {
-    Application->Initialize();
-    // On X11 the name is also the class of every window (WM_CLASS), by which task bars
-    // group and name them.
-    QCoreApplication::setApplicationName(QStringLiteral("Kurswandler"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(KURSWANDLER_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral(KURSWANDLER_APP_ID));
-    Application->SetTitle(QStringLiteral("Kurswandler"));
-    Application->CreateForm(Kurswandler);
-    Application->Run();
-  } catch (const Exception& error) {
-    Application->ShowException(error);
-  }
-  return 0;
+int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*commandLine*/, int /*show*/) {
+  // Qt on Windows takes the program's name and arguments from the system itself; the
+  // program reads no command line, so it hands Qt none.
+  char name[] = "kurswandler";
+  char* argv[] = {name, nullptr};
+  int argc = 1;
+  return kurswandler::StartUp(argc, argv);
 }
-
-}  // namespace kurswandler

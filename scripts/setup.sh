@@ -31,6 +31,7 @@ if [ "$profile" = test ]; then
     python3 locales                                  # kurswandler-cli's tests, under locales they generate
     libreoffice-calc-nogui                           # ... and a real spreadsheet's CSV export through it
     qt6ct qt6-gtk-platformtheme                      # the list under the desktop's dark schemes
+    orca                                             # what the screen reader says, read from its debug output
   )
 fi
 if [ "$profile" = windows ]; then

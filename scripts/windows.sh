@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows program: a static Qt for x86_64-w64-mingw32 from Debian's own
 # qt6-base source package (once, into a cache outside the tree), then kurswandler.exe,
-# kurswandler-1.0.0.0-win64.zip and the installer kurswandler-1.0.0.0-win64.msi from the same
+# kurswandler-VERSION-win64.zip and the installer kurswandler-VERSION-win64.msi from the same
 # CMake project.
 # Usage: windows.sh [build|test|qt]   (test also runs the Windows tests under Wine; qt
 # builds only the static Qt)
@@ -346,7 +346,7 @@ done
 echo "subsystem and imports: 1 passed, 0 failed"
 
 echo "== kurswandler.exe: version block, icon and manifest"
-bash app/tests/check_resources.sh x86_64-w64-mingw32-windres "$exe" app/tests/version-block.expected
+bash app/tests/check_resources.sh x86_64-w64-mingw32-windres "$exe" app/tests/version-block.expected.in
 
 # No folder of the build machine in the program (Windows would read one as a path on the
 # current drive, where any user may create it): no absolute Unix path in its 8-bit or
@@ -414,7 +414,7 @@ if ! env -u DISPLAY -u WAYLAND_DISPLAY KURSWANDLER_SWEEP_STRIDE=20011 \
 fi
 
 # Where the window cannot be made (Wine without a display), the program says so on
-# standard error and ends, as its handler of last resort does, with exit code 0.
+# standard error and ends, as its handler of last resort does, with exit code 1.
 check_without_display() {
   local started code=0 took
   # A Wine session of its own, which never had a display (a server left from a session
@@ -429,7 +429,7 @@ check_without_display() {
   fi
   grep -q 'Das Fenster von Kurswandler laesst sich nicht oeffnen.' "$work/no-display.err" ||
     { cat "$work/no-display.err"; echo "FAIL: without a display the program ended without its message on standard error"; return 1; }
-  [ "$code" -eq 0 ] || { echo "FAIL: without a display the program ended with exit code $code"; return 1; }
+  [ "$code" -eq 1 ] || { echo "FAIL: without a display the program ended with exit code $code, not 1"; return 1; }
   echo "without a display: ended after $took s with its message: 1 passed, 0 failed"
 }
 echo "== kurswandler.exe without a display"

@@ -1,10 +1,8 @@
-// The standard controls. A result label's accessible interface is named for what it
-// shows ("Ergebnis"), and what it shows ("51,1241") is its text, as in any text field.
+// The standard controls; what a screen reader hears from them is in ScreenReader.cpp.
 #include "StdCtrls.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -18,52 +16,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "ScreenReader.h"
+
 namespace kurswandler {
 namespace {
-
-class AccessibleLabel : public QAccessibleWidget, public QAccessibleTextInterface {
- public:
-  explicit AccessibleLabel(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
-
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
-  }
-
-  QString text(QAccessible::Text kind) const override {
-    if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) return Caption();
-    return QAccessibleWidget::text(kind);
-  }
-
-  QString text(int startOffset, int endOffset) const override {
-    return Caption().mid(startOffset, endOffset - startOffset);
-  }
-  int characterCount() const override { return static_cast<int>(Caption().size()); }
-  void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
-  int selectionCount() const override { return 0; }
-  void addSelection(int, int) override {}
-  void removeSelection(int) override {}
-  void setSelection(int, int, int) override {}
-  int cursorPosition() const override { return 0; }
-  void setCursorPosition(int) override {}
-  QRect characterRect(int) const override { return {}; }
-  int offsetAtPoint(const QPoint&) const override { return -1; }
-  void scrollToSubstring(int, int) override {}
-  QString attributes(int, int* startOffset, int* endOffset) const override {
-    *startOffset = *endOffset = 0;
-    return {};
-  }
-
- private:
-  QString Caption() const { return static_cast<const QLabel*>(widget())->text(); }
-};
-
-QAccessibleInterface* MakeAccessibleLabel(const QString& className, QObject* object) {
-  if (className == QLatin1String("kurswandler::TLabel") && object->isWidgetType()) {
-    return new AccessibleLabel(static_cast<QWidget*>(object));
-  }
-  return nullptr;
-}
 
 QString FirstLine(const QString& text) {
   const auto end = std::find_if(text.begin(), text.end(), [](QChar c) { return c == '\n' || c == '\r'; });
@@ -84,10 +40,7 @@ QAction* PasteAction(const QMenu* menu) {
 
 }  // namespace
 
-TLabel::TLabel(QWidget* parent) : QLabel(parent) {
-  static const bool installed = (QAccessible::installFactory(MakeAccessibleLabel), true);
-  (void)installed;
-}
+TLabel::TLabel(QWidget* parent) : QLabel(parent) { InstallAccessibleInterfaces(); }
 
 void TLabel::setText(const QString& text) {
   const QString old = QLabel::text();
@@ -95,6 +48,7 @@ void TLabel::setText(const QString& text) {
   AutoSize();
   QAccessibleTextUpdateEvent event(this, 0, old, text);
   QAccessible::updateAccessibility(&event);
+  AnnounceCaption(*this);
 }
 
 void TLabel::changeEvent(QEvent* event) {
@@ -165,6 +119,7 @@ void TEdit::dropEvent(QDropEvent* event) {
 }
 
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
+  InstallAccessibleInterfaces();
   // Making it editable this way keeps a later setEditable(true) from the layout a no-op.
   setLineEdit(new TEdit(this));
   // Qt completes typed text inline to the first matching entry, and selects the entry

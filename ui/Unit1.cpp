@@ -9,7 +9,7 @@
 
 #include <kurswandler/AmountConversion.h>
 
-#include "Forms.h"
+#include "Events.h"
 #include "WindowPolicy.h"
 
 namespace kurswandler {

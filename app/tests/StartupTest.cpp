@@ -1,6 +1,6 @@
-// Start-up as the program runs it: WinMain brings up the application object and the
+// Start-up as the program runs it: StartUp brings up the application object and the
 // window, runs the loop until the window is closed, and returns 0. The checks run from
-// inside that loop, hooked in when WinMain's QApplication is constructed: among them the
+// inside that loop, hooked in when start-up's QApplication is constructed: among them the
 // error box, which belongs to the main window only where the application object made it.
 #include <QApplication>
 #include <QIcon>
@@ -16,9 +16,9 @@
 #include <cstdio>
 #include <functional>
 
-#include "Forms.h"
+#include "Application.h"
+#include "StartUp.h"
 #include "Unit1.h"
-#include "WinMain.h"
 
 namespace {
 
@@ -149,7 +149,7 @@ void WatchStartUp() {
 Q_COREAPP_STARTUP_FUNCTION(WatchStartUp)
 
 int main(int argc, char** argv) {
-  const int exitCode = kurswandler::WinMain(argc, argv);
+  const int exitCode = kurswandler::StartUp(argc, argv);
 
   int passed = 0;
   int failed = 0;
@@ -158,13 +158,14 @@ int main(int argc, char** argv) {
     if (!condition) std::printf("FAIL: %s\n", what);
   };
   check(!observed.loopOutlivedTheWindow, "closing the main window ends the message loop");
-  check(exitCode == 0, "WinMain returns 0");
+  check(exitCode == 0, "start-up returns 0");
   check(observed.windowShown, "the message loop shows exactly one window");
   check(observed.isTheGlobalWindow, "the global Kurswandler points to the main window");
   check(observed.windowTitle == "Kurswandler", "the window caption is \"Kurswandler\"");
   check(observed.applicationTitle == "Kurswandler", "the application title is \"Kurswandler\"");
   check(observed.displayName == "Kurswandler", "the task-bar name is \"Kurswandler\"");
-  check(observed.version == "1.0.0.0", "the application version is 1.0.0.0");
+  check(observed.version == KURSWANDLER_EXPECTED_VERSION,
+        "the application version is the project's, " KURSWANDLER_EXPECTED_VERSION);
   // Run under German settings: Qt's own texts are German from start-up on ("Einf&ügen").
   // Without Qt's translations that cannot hold; the run then counts as skipped (exit code
   // 77), not as passed.

@@ -168,7 +168,10 @@ def check_dark_box(where):
 
 
 def qt6ct_scheme(scheme, config):
-    found = glob.glob(f"/usr/share/qt6ct/colors/{scheme}.conf") + glob.glob(f"/usr/local/share/qt6ct/colors/{scheme}.conf")
+    # The high-contrast scheme is the window tests' own (ui/tests), the others qt6ct's.
+    own = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ui", "tests", f"qt6ct-{scheme}.conf")
+    found = (glob.glob(own) + glob.glob(f"/usr/share/qt6ct/colors/{scheme}.conf")
+             + glob.glob(f"/usr/local/share/qt6ct/colors/{scheme}.conf"))
     if not found:
         check(False, f"qt6ct's colour scheme {scheme} is installed")
         return None
@@ -277,7 +280,7 @@ def check_right_to_left():
 with X11Session(work, os.environ.get("E2E_WM", "jwm")) as x11:
     config = tempfile.mkdtemp()
     try:
-        for scheme in ("darker", "dusk", "waves"):
+        for scheme in ("darker", "dusk", "waves", "high-contrast-black"):
             if qt6ct_scheme(scheme, config):
                 check_dark_list(f"qt6ct-{scheme}", QT_QPA_PLATFORMTHEME="qt6ct", XDG_CONFIG_HOME=config)
         check_dark_list("gtk3-adwaita-dark", QT_QPA_PLATFORMTHEME="gtk3", GTK_THEME="Adwaita:dark")

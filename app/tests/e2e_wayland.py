@@ -52,7 +52,8 @@ with Sway(logs, os.path.join(here, "e2e_sway.config")) as sway:
         key("Down")  # the list opens with nothing highlighted
         key("Return")
         wait_for(lambda: shown("push button", "Berechnen"), "Berechnen to appear")
-        check(text_of(find("combo box")) == "Umrechnung von DM zu Euro", "the first entry is picked")
+        field = next(node for node in find("combo box") if node.getRoleName() == "text")  # the selector is named
+        check(text_of(field) == "Umrechnung von DM zu Euro", "the first entry is picked")
 
         key("Tab")
         wait_for(lambda: focused("text", "Betrag"), "the amount field to take the focus")

@@ -1,6 +1,7 @@
 // ConvertAmount against the straightforward floating-point version of the same steps,
 // side by side in one run: a varied mix of amounts by text length, amounts on rounding
-// boundaries, typical amounts, and long texts for the growth with length.
+// boundaries, typical amounts, failing ones returned and thrown, and long texts for the
+// growth with length.
 //   conversion_benchmark --benchmark_filter=MixRatio --benchmark_min_time=0.5
 //     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // The MixRatio rows give, per bucket, the median over rounds of ConvertAmount's time
@@ -430,6 +431,32 @@ void BM_Straightforward(benchmark::State& state) {
 }
 BENCHMARK(BM_Straightforward)->DenseRange(0, 3);
 #endif
+
+// A failing amount, returned as TryConvertAmount does and thrown as ConvertAmount does,
+// beside the converted ones above: what a column of failing lines costs either way.
+const char* const FailingAmounts[] = {"abc", "99.99", "12,5x", "-1e3"};
+
+void BM_TryConvertAmountFailing(benchmark::State& state) {
+  const std::string text = FailingAmounts[state.range(0)];
+  const kurswandler::ConversionRow& row = *kurswandler::FindRow(0);
+  for (auto _ : state) benchmark::DoNotOptimize(kurswandler::TryConvertAmount(row, text, ","));
+  state.SetLabel(text);
+}
+BENCHMARK(BM_TryConvertAmountFailing)->DenseRange(0, 3);
+
+void BM_ConvertAmountThrowing(benchmark::State& state) {
+  const std::string text = FailingAmounts[state.range(0)];
+  const kurswandler::ConversionRow& row = *kurswandler::FindRow(0);
+  for (auto _ : state) {
+    try {
+      benchmark::DoNotOptimize(kurswandler::ConvertAmount(row, text, ","));
+    } catch (const kurswandler::Exception& error) {
+      benchmark::DoNotOptimize(error.kind());
+    }
+  }
+  state.SetLabel(text);
+}
+BENCHMARK(BM_ConvertAmountThrowing)->DenseRange(0, 3);
 
 // A pasted amount of the given length: "1," and then digits.
 std::string LongAmount(std::size_t length) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <string>
 #include <variant>
 
@@ -287,14 +288,23 @@ ConversionResult ConvertAmount(const ConversionRow& row, std::string_view amount
 std::variant<ConversionResult, ConversionFailure> TryConvertAmount(const ConversionRow& row,
                                                                    std::string_view amountText,
                                                                    std::string_view decimalSeparator) {
-  std::variant<ConversionResult, ConversionFailure> outcome;
-  if (!IsPlainSeparator(decimalSeparator) && !IsUsableSeparator(decimalSeparator)) {
-    outcome = Describe(Fault::UnusableSeparator, decimalSeparator);
-    return outcome;
+  using Outcome = std::variant<ConversionResult, ConversionFailure>;
+  std::optional<ConversionFailure> failure;
+  if (!IsPlainSeparator(decimalSeparator) && !IsUsableSeparator(decimalSeparator))
+    failure = Describe(Fault::UnusableSeparator, decimalSeparator);
+  Outcome outcome;
+  if (!failure) {
+    const Fault fault =
+        ConvertAtRow(TableRow(row), amountText, decimalSeparator, *std::get_if<ConversionResult>(&outcome));
+    if (fault == Fault::None) return outcome;
+    failure = Describe(fault, amountText);
   }
-  const Fault fault =
-      ConvertAtRow(TableRow(row), amountText, decimalSeparator, std::get<ConversionResult>(outcome));
-  if (fault != Fault::None) outcome = Describe(fault, amountText);
+  // The one object returned, so that the compiler builds it in the caller's place, and
+  // replaced rather than assigned: assignment and emplace go through std::get, which would
+  // put std::bad_variant_access among the shared library's exports. Nothing here throws
+  // between the end of the old object and the new one.
+  outcome.~Outcome();
+  ::new (static_cast<void*>(&outcome)) Outcome(std::in_place_type<ConversionFailure>, std::move(*failure));
   return outcome;
 }
 

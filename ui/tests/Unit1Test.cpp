@@ -32,7 +32,7 @@
 
 #include <kurswandler/ConversionTable.h>
 
-#include "Forms.h"
+#include "Application.h"
 #include "Unit1.h"
 
 using kurswandler::TKurswandler;
@@ -1065,18 +1065,20 @@ class Unit1Test : public QObject {
       QWidget* widget;
       QString name;
     };
-    const Expected expected[] = {{window_->Edit1, "Betrag"},
-                                 {window_->Label2, "Ergebnis"},
-                                 {window_->Label3, "Waehrung des Ergebnisses"},
-                                 {window_->Image1, "Logo Kurswandler"},
-                                 {window_->Image2, "Autoren"},
-                                 {window_->Button1, "Berechnen"}};
+    const Expected expected[] = {
+        {window_->ComboBox1, "Umrechnung"},    {window_->Edit1, "Betrag"},
+        {window_->Label2, "Ergebnis"},         {window_->Label3, "Waehrung des Ergebnisses"},
+        {window_->Image1, "Logo Kurswandler"}, {window_->Image2, "Autoren"},
+        {window_->Button1, "Berechnen"}};
     for (const Expected& e : expected) {
       QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(e.widget);
       QVERIFY(accessible != nullptr);
       QCOMPARE(accessible->text(QAccessible::Name), e.name);
       if (e.widget != window_->Button1) QVERIFY(!accessible->text(QAccessible::Description).isEmpty());
     }
+    // The selector is named by its accessible name, not by the text it holds, which is its value.
+    QCOMPARE(QAccessible::queryAccessibleInterface(window_->ComboBox1)->text(QAccessible::Value),
+             window_->ComboBox1->currentText());
     QCOMPARE(window_->Label1->buddy(), window_->Edit1);
     QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(window_->Edit1);
     const auto labelled = edit->relations(QAccessible::Label);

@@ -1,5 +1,5 @@
 // The application object on top of QApplication.
-#include "Forms.h"
+#include "Application.h"
 
 #include <QFont>
 #include <QIcon>
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "Events.h"
 #include "PinnedColours.h"
 #include "WindowPolicy.h"
 
@@ -30,11 +31,17 @@ bool HasPlatformWindow(QWidget& widget) {
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : argc_(argc), argv_(argv) { Application = this; }
+TApplication::TApplication(int& argc, char** argv) : argc_(argc), argv_(argv) {
+  Application = this;
+  SetExceptionHandler([](const std::exception_ptr& error) { Application->HandleException(error); });
+}
 
 TApplication::~TApplication() {
   forms_.clear();
-  if (Application == this) Application = nullptr;
+  if (Application == this) {
+    SetExceptionHandler(nullptr);
+    Application = nullptr;
+  }
 }
 
 void TApplication::Initialize() {
@@ -44,6 +51,7 @@ void TApplication::Initialize() {
   // main window, so the window's contents became an X window of their own, named and
   // classed like a top-level, and every tool looking for the program's windows found two.
   QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+  startReport_ = std::make_unique<PlatformReport>();
   qt_ = std::make_unique<QApplication>(argc_, argv_);
   PinTheColours();
   // The platform's own texts (a field's context menu, a box's buttons) in the user's
@@ -78,16 +86,17 @@ void TApplication::Run() {
   // The task bar names a window by its icon name; without one, some fall back to the class.
   if (mainForm_ != nullptr) {
     mainForm_->setWindowIconText(title_);
+    startReport_->Restart();  // what Qt says from here on is about the window
     mainForm_->show();
-    // Without a window there is nothing to run: the error display of last resort says so,
-    // and the program ends as after any error that escapes start-up.
+    // Without a window there is nothing to run: the program ends as after any error that
+    // escapes start-up, with the platform's reason.
     if (!HasPlatformWindow(*mainForm_)) {
       mainForm_->hide();  // no owner for the box: a window without a window would be one
-      ShowException(std::runtime_error("Das Fenster von Kurswandler laesst sich nicht oeffnen."));
-      return;
+      throw std::runtime_error(CannotOpenTheWindow(startReport_->Reason()).toStdString());
     }
     WindowPolicy::MainWindowShown(*mainForm_);
   }
+  startReport_.reset();
   QApplication::exec();
 }
 
@@ -110,6 +119,16 @@ void TApplication::ShowException(const std::exception& error) {
   }
   WindowPolicy::PrepareBox(box, owner);
   box.exec();
+}
+
+void TApplication::HandleException(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& caught) {
+    ShowException(caught);
+  } catch (...) {
+    ShowException(std::runtime_error("Unbekannter Fehler."));
+  }
 }
 
 }  // namespace kurswandler

@@ -1,16 +1,15 @@
-// The small platform layer the window and start-up stand on, in place of a class library
-// with an application object: title, form creation, message loop, error display, and
-// the one place where an event handler's exception is caught.
+// The application object, in place of a class library's: title, form creation, the message
+// loop, the error display, and the one place where an event handler's exception is shown.
 #pragma once
 
 #include <QApplication>
-#include <QObject>
 #include <QString>
 #include <QWidget>
 #include <exception>
 #include <memory>
-#include <stdexcept>
 #include <vector>
+
+#include "PlatformReport.h"
 
 namespace kurswandler {
 
@@ -35,16 +34,21 @@ class TApplication {
     forms_.push_back(std::move(form));
   }
 
-  // Shows the main window and runs the message loop until it is closed.
+  // Shows the main window and runs the message loop until it is closed. Throws where the
+  // window system cannot make the window.
   void Run();
 
   // A message box with the exception's message as plain text, captioned with the title,
-  // as a dialog of the main window.
+  // as a dialog of the main window; where no box can be shown, standard error.
   void ShowException(const std::exception& error);
+
+  // Shows whatever was thrown, the way an event handler's exception is shown.
+  void HandleException(const std::exception_ptr& error);
 
  private:
   int& argc_;
   char** argv_;
+  std::unique_ptr<PlatformReport> startReport_;  // from before Qt starts until the loop runs
   std::unique_ptr<QApplication> qt_;
   QString title_;
   std::vector<std::unique_ptr<QWidget>> forms_;  // destroyed before qt_
@@ -53,21 +57,5 @@ class TApplication {
 
 // The one application object, once it exists.
 extern TApplication* Application;
-
-// Throwing through Qt's signal machinery is undefined behaviour, so every handler is
-// called from here: whatever it throws goes to the application object, and the loop
-// goes on. Handlers take the sender, as event handlers do, and return nothing.
-template <class Sender, class Signal, class Form>
-void ConnectEvent(Sender* sender, Signal signal, Form* form, void (Form::*handler)(QObject*)) {
-  QObject::connect(sender, signal, form, [sender, form, handler] {
-    try {
-      (form->*handler)(sender);
-    } catch (const std::exception& error) {
-      Application->ShowException(error);
-    } catch (...) {
-      Application->ShowException(std::runtime_error("Unbekannter Fehler."));
-    }
-  });
-}
 
 }  // namespace kurswandler
