@@ -94,5 +94,10 @@ execute_process(COMMAND gzip -9nc ${packagingDir}/changelog OUTPUT_FILE ${packag
 set(CPACK_STRIP_FILES ON)
 set(CPACK_KURSWANDLER_STRIP "${CMAKE_STRIP}")
 set(CPACK_KURSWANDLER_DOCUMENTS ${CMAKE_CURRENT_LIST_DIR}/copyright ${packagingDir}/changelog.gz)
-set(CPACK_KURSWANDLER_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
+# lintian's overrides name the version of the changelog they excuse.
+foreach(package IN LISTS CPACK_COMPONENTS_ALL)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${package}.lintian-overrides.in ${packagingDir}/${package}.lintian-overrides
+    @ONLY)
+endforeach()
+set(CPACK_KURSWANDLER_PACKAGING_DIR ${packagingDir})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PrepareStaging.cmake)

@@ -24,6 +24,7 @@ if ! is_epoch "${SOURCE_DATE_EPOCH:-}"; then
   fi
 fi
 export SOURCE_DATE_EPOCH
+version=$(bash scripts/version.sh)
 echo "SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH ($(date -u -d "@$SOURCE_DATE_EPOCH" +%F))"
 
 # Two builds from scratch, in different directories, must give the same bytes.
@@ -91,7 +92,7 @@ else pass; fi
 # The release date is the one the source gives (cmake/ReleaseDate.cmake), in the metainfo,
 # the changelog and the manual pages alike, whatever SOURCE_DATE_EPOCH says.
 release_day=$(sed -nE 's/^set\(KURSWANDLER_RELEASE_DATE ([0-9]{4}-[0-9]{2}-[0-9]{2})\)$/\1/p' cmake/ReleaseDate.cmake)
-if [ -n "$release_day" ] && grep -q "<release version=\"1.0.0.0\" date=\"$release_day\">" "$metainfo" &&
+if [ -n "$release_day" ] && grep -q "<release version=\"$version\" date=\"$release_day\">" "$metainfo" &&
    zcat "$stage/program/usr/share/doc/kurswandler/changelog.gz" | grep -qF "  $(date -u -d "$release_day" -R)" &&
    zcat "$stage/program/usr/share/man/man1/kurswandler.1.gz" | grep -qF ".TH KURSWANDLER 1 \"$release_day\"" &&
    zcat "$stage/cli/usr/share/man/man1/kurswandler-cli.1.gz" | grep -qF ".TH KURSWANDLER-CLI 1 \"$release_day\""; then
@@ -113,7 +114,9 @@ cmake -S conversion -B "$core" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTA
 cmake --build "$core" --target conversion >/dev/null
 rm -rf "$stage/core" && DESTDIR=$root/$stage/core cmake --install "$core" >/dev/null
 list_files() { (cd "$1" && find . -type f ! -path './usr/share/doc/*' ! -path './usr/share/lintian/*' | sort); }
-expected_headers=$(cd conversion/include && find . -name '*.h' | sed 's#^\.#./usr/include#' | sort)
+# The headers of the source tree, and the version header that the build writes.
+expected_headers=$( (cd conversion/include && find . -name '*.h'; echo ./kurswandler/Version.h) |
+  sed 's#^\.#./usr/include#' | sort)
 library_files=$(list_files "$stage/library")
 if [ "$library_files" = "$(list_files "$stage/core")" ] &&
    [ "$(grep '^./usr/include/' <<<"$library_files")" = "$expected_headers" ] &&
@@ -152,7 +155,7 @@ grep -q "^KurswandlerConversion_DIR:PATH=$prefix/" "$consumers/find_package/CMak
 # A 2.0 would promise another interface: the version file must refuse it.
 if cmake -S conversion/tests/consumer/installed -B "$consumers/find_package_2" -G Ninja \
      -DCMAKE_PREFIX_PATH="$prefix" -DKURSWANDLER_CONVERSION_VERSION=2.0 >/dev/null 2>&1; then
-  fail "find_package(KurswandlerConversion 2.0) accepted version 1.0.0.0"
+  fail "find_package(KurswandlerConversion 2.0) accepted version $version"
 else pass; fi
 # pkg-config on the plain compiler command line; the sysroot maps the package's /usr paths
 # into the unpacked files.
@@ -170,11 +173,14 @@ pc=(env PKG_CONFIG_SYSROOT_DIR="$root/$stage/library" PKG_CONFIG_LIBDIR="$root/$
 pc_cflags=$("${pc[@]}" --cflags kurswandler-conversion)
 pc_libs=$("${pc[@]}" --libs kurswandler-conversion)
 shadow=conversion/tests/consumer/shadow
+# What it finds in the version header must be the project's version.
+expected_version=(-DKURSWANDLER_EXPECTED_VERSION="\"$version\"" -DKURSWANDLER_EXPECTED_MAJOR="${version%%.*}")
 # clang 14 names C++23 c++2b.
 for build in g++:c++20 g++:c++23 clang++:c++20 clang++:c++2b; do
   compiler=${build%%:*} standard=${build#*:}
   executable=$consumers/shadow-$compiler-$standard
-  $compiler -std="$standard" "${warnings[@]}" $pc_cflags -I"$shadow" "$shadow/ShadowConsumer.cpp" $pc_libs \
+  $compiler -std="$standard" "${warnings[@]}" "${expected_version[@]}" $pc_cflags -I"$shadow" \
+    "$shadow/ShadowConsumer.cpp" $pc_libs \
     -o "$executable" || true
   run_consumer "pkg-config with its own headers ($compiler -std=$standard)" "$executable"
 done
@@ -192,7 +198,7 @@ cmake -S conversion -B "$shared" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHA
   -DCONVERSION_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build "$shared" >/dev/null
 rm -rf "$stage/shared" && DESTDIR=$root/$stage/shared cmake --install "$shared" >/dev/null
-shared_object=$(find "$stage/shared" -name libkurswandler-conversion.so.1.0.0.0 | head -n 1)
+shared_object=$(find "$stage/shared" -name "libkurswandler-conversion.so.$version" | head -n 1)
 shared_dir=$(dirname "$shared_object")
 if [ -f "$shared_object" ] && [ -L "$shared_dir/libkurswandler-conversion.so.1" ] &&
    [ -L "$shared_dir/libkurswandler-conversion.so" ] &&
@@ -209,7 +215,7 @@ for name in 'ConvertAmount(int' 'ConvertAmount(kurswandler::ConversionRow' 'Find
   grep -qF "$name" "$shared/exported-symbols.txt" || fail "the shared library does not export $name"
 done
 shared_pc=(env PKG_CONFIG_SYSROOT_DIR="$root/$stage/shared" PKG_CONFIG_LIBDIR="$root/$shared_dir/pkgconfig" pkg-config)
-g++ -std=c++20 "${warnings[@]}" $("${shared_pc[@]}" --cflags kurswandler-conversion) -I"$shadow" \
+g++ -std=c++20 "${warnings[@]}" "${expected_version[@]}" $("${shared_pc[@]}" --cflags kurswandler-conversion) -I"$shadow" \
   "$shadow/ShadowConsumer.cpp" $("${shared_pc[@]}" --libs kurswandler-conversion) -Wl,-rpath,"$root/$shared_dir" \
   -o "$consumers/shared" || true
 run_consumer "the shared library" "$consumers/shared"

@@ -86,7 +86,8 @@ done
 
 # The release date is the source's, though SOURCE_DATE_EPOCH says 2030-01-01.
 release_day=$(sed -nE 's/^set\(KURSWANDLER_RELEASE_DATE ([0-9]{4}-[0-9]{2}-[0-9]{2})\)$/\1/p' cmake/ReleaseDate.cmake)
-if [ -n "$release_day" ] && grep -q "<release version=\"1.0.0.0\" date=\"$release_day\">" "$build/app/"*.metainfo.xml &&
+version=$(bash scripts/version.sh)
+if [ -n "$release_day" ] && grep -q "<release version=\"$version\" date=\"$release_day\">" "$build/app/"*.metainfo.xml &&
    grep -qF "  $(date -u -d "$release_day" -R)" "$build/packaging/changelog" &&
    grep -qF ".TH KURSWANDLER 1 \"$release_day\"" "$build/app/kurswandler.1" &&
    grep -qF ".TH KURSWANDLER-CLI 1 \"$release_day\"" "$build/cli/kurswandler-cli.1"; then

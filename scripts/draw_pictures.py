@@ -5,10 +5,20 @@ the 16-colour 32 x 32 icon MAINICON (ICO) and larger PNG renderings of it for me
 The outputs are committed; run this only to change them:  python3 scripts/draw_pictures.py
 """
 import os
+import re
 import struct
 import zlib
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), ".."))
+
+
+def project_version():
+    """The version, from where it is written once: the top-level CMakeLists.txt's project()."""
+    with open(os.path.join(ROOT, "CMakeLists.txt")) as cmake:
+        found = re.search(r"^project\(Kurswandler VERSION (\d+\.\d+\.\d+\.\d+)[ )]", cmake.read(), re.MULTILINE)
+    if not found:
+        raise SystemExit("no version in CMakeLists.txt's project()")
+    return found.group(1)
 
 # A 5 x 7 pixel font for the letters the pictures use; '#' is ink.
 GLYPHS = {
@@ -100,7 +110,7 @@ def draw_logo_large():
     draw_text(pixels, width, name, (width - text_width(name, 3)) // 2, 14, 3, 65)
     line = "Euro-Umrechner"
     draw_text(pixels, width, line, (width - text_width(line, 2)) // 2, 42, 2, 0)
-    version = "Version 1.0.0.0"
+    version = "Version " + project_version()
     draw_text(pixels, width, version, (width - text_width(version, 1)) // 2, 63, 1, 67)
     return width, height, pixels
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows program: a static Qt for x86_64-w64-mingw32 from Debian's own
 # qt6-base source package (once, into a cache outside the tree), then kurswandler.exe,
-# kurswandler-1.0.0.0-win64.zip and the installer kurswandler-1.0.0.0-win64.msi from the same
+# kurswandler-VERSION-win64.zip and the installer kurswandler-VERSION-win64.msi from the same
 # CMake project.
 # Usage: windows.sh [build|test|qt]   (test also runs the Windows tests under Wine; qt
 # builds only the static Qt)
@@ -346,7 +346,7 @@ done
 echo "subsystem and imports: 1 passed, 0 failed"
 
 echo "== kurswandler.exe: version block, icon and manifest"
-bash app/tests/check_resources.sh x86_64-w64-mingw32-windres "$exe" app/tests/version-block.expected
+bash app/tests/check_resources.sh x86_64-w64-mingw32-windres "$exe" app/tests/version-block.expected.in
 
 # No folder of the build machine in the program (Windows would read one as a path on the
 # current drive, where any user may create it): no absolute Unix path in its 8-bit or

@@ -164,7 +164,8 @@ int main(int argc, char** argv) {
   check(observed.windowTitle == "Kurswandler", "the window caption is \"Kurswandler\"");
   check(observed.applicationTitle == "Kurswandler", "the application title is \"Kurswandler\"");
   check(observed.displayName == "Kurswandler", "the task-bar name is \"Kurswandler\"");
-  check(observed.version == "1.0.0.0", "the application version is 1.0.0.0");
+  check(observed.version == KURSWANDLER_EXPECTED_VERSION,
+        "the application version is the project's, " KURSWANDLER_EXPECTED_VERSION);
   // Run under German settings: Qt's own texts are German from start-up on ("Einf&ügen").
   // Without Qt's translations that cannot hold; the run then counts as skipped (exit code
   // 77), not as passed.

@@ -25,7 +25,8 @@ for file in bin/kurswandler share/applications/$id.desktop share/metainfo/$id.me
 done
 desktop-file-validate "$prefix/share/applications/$id.desktop" || { echo "FAIL: desktop file"; failed=1; }
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || { echo "FAIL: metainfo"; failed=1; }
-grep -q '<release version="1.0.0.0"' "$prefix/share/metainfo/$id.metainfo.xml" || { echo "FAIL: metainfo version"; failed=1; }
+grep -q "<release version=\"$(bash "$here/../../scripts/version.sh")\"" "$prefix/share/metainfo/$id.metainfo.xml" ||
+  { echo "FAIL: metainfo version"; failed=1; }
 [ "$failed" -eq 0 ] || exit 1
 echo "installed files: 1 passed, 0 failed"
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Reads the Windows resources back, from the resource script compiled with a resource
 # compiler or from a finished executable: the version block must be exactly the expected
-# one, in German, with the 16-colour icon; the executable also carries its manifest.
+# one (EXPECTED with the project's version put in, scripts/version.sh), in German, with the
+# 16-colour icon; the executable also carries its manifest.
 # Usage: check_resources.sh WINDRES RC_FILE ICON_DIR EXPECTED
 #        check_resources.sh WINDRES EXECUTABLE.exe EXPECTED
 set -euo pipefail
@@ -19,8 +20,10 @@ else
   "$windres" -i "$work/k.res" -O rc > "$work/back.rc"
 fi
 
+version=$(bash "$(dirname "$0")/../../scripts/version.sh")
+sed -e "s/@VERSION@/$version/g" -e "s/@VERSION_PARTS@/${version//./, }/g" "$expected" > "$work/expected.rc"
 sed -n '/^1 VERSIONINFO/,/^END$/p' "$work/back.rc" > "$work/version.rc"
-if ! diff -u "$expected" "$work/version.rc"; then
+if ! diff -u "$work/expected.rc" "$work/version.rc"; then
   echo "FAIL: the version block differs from the expected one"
   exit 1
 fi

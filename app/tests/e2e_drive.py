@@ -1,5 +1,6 @@
 """Drives Kurswandler as a person would, through xdotool, and reads what it shows as a
-screen reader does, through AT-SPI. Started by e2e_x11.sh on a prepared X server."""
+screen reader does, through AT-SPI. Started by e2e_x11.sh on the accessibility bus,
+in an X session of its own (x11_session.py)."""
 import os
 import sys
 import time

@@ -1,7 +1,8 @@
 """Drives Kurswandler natively on weston, where Qt draws the title bars itself, as a person
 would: a real pointer (xdotool, in the X window of weston's output) and real keys. Reads
 the windows' places from weston's scene graph and the program through AT-SPI. Started by
-e2e_weston.sh inside a session bus with the accessibility bus running, on an X server."""
+e2e_weston.sh inside a session bus with the accessibility bus running; weston and its X
+server are its own sessions (wayland_session.py, x11_session.py)."""
 import os
 import re
 import sys

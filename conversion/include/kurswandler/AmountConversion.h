@@ -10,8 +10,9 @@
 // returns a string std::bad_alloc when memory runs out. Nothing else throws.
 #pragma once
 
+#include <kurswandler/Version.h>
+
 #include "ConversionTable.h"
-#include "Version.h"
 
 #if defined(KURSWANDLER_CONVERSION_DECLARATIONS)
 #include <cstdint>

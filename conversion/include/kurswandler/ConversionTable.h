@@ -6,7 +6,7 @@
 // be called from any number of threads at once. None of them throws.
 #pragma once
 
-#include "Version.h"
+#include <kurswandler/Version.h>
 
 #if defined(KURSWANDLER_CONVERSION_DECLARATIONS)
 #include <array>

@@ -9,8 +9,9 @@
 // when memory runs out. Nothing else throws.
 #pragma once
 
+#include <kurswandler/Version.h>
+
 #include "AmountConversion.h"
-#include "Version.h"
 
 #if defined(KURSWANDLER_CONVERSION_DECLARATIONS)
 #include <cstdint>

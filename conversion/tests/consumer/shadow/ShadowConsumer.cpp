@@ -72,8 +72,10 @@ int main() {
   Check(statutory.numberText == "335,38" && statutory.value == MinorUnits{33538, 2},
         "100 DM in francs, statutory");
   Check(StatutoryDecimals("luf") == 0 && MinorUnitsToStr({-50, 2}, ",") == "-0,50", "the statutory decimals");
-  Check(std::string_view(KURSWANDLER_CONVERSION_VERSION_STRING) == "1.0.0.0" &&
-            KURSWANDLER_CONVERSION_VERSION_MAJOR == 1 && KURSWANDLER_CONVERSION_VERSION >= 1000000,
+  // The project's version, which the build line gives.
+  Check(std::string_view(KURSWANDLER_CONVERSION_VERSION_STRING) == KURSWANDLER_EXPECTED_VERSION &&
+            KURSWANDLER_CONVERSION_VERSION_MAJOR == KURSWANDLER_EXPECTED_MAJOR &&
+            KURSWANDLER_CONVERSION_VERSION >= KURSWANDLER_EXPECTED_MAJOR * 1000000,
         "the version macros");
 
   std::printf("%d passed, %d failed\n", passed, failed);
