@@ -12,7 +12,7 @@ names=() labelled=()
 declare -A what command
 section() { names+=("$1") what[$1]=$2 command[$1]=$(printf '%q ' "${@:3}"); [ "$3" != tests ] || labelled+=("$4"); }
 section core "unit, differential and sweep tests of the conversion core" tests core
-section cli "kurswandler-cli's command lines, recorded results and clipboard" tests cli
+section cli "kurswandler-cli's command lines, recorded results, clipboard and a LibreOffice Calc export" tests cli
 section window "the window's tests, the installed program on X11 and Wayland" tests window
 section desktops "the window and its error box on GNOME's and KDE's mutter, gnome-shell and kwin, on X11 and Wayland" tests desktops
 section package "the Debian packages, and the conversion core used from other projects" bash packaging/check_package.sh
