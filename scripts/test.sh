@@ -19,7 +19,7 @@ section package "the Debian packages, and the conversion core used from other pr
 section source "built as a distribution builds it: from a source tarball, without git, a display or desktop tools" bash packaging/check_source_build.sh
 section fuzz "ConvertAmount, ConvertStatutory and kurswandler-cli's spreadsheet cells fuzzed (clang, ASan, UBSan) for FUZZ_SECONDS each, 60 by default" fuzz
 section cross "the conversion core on AArch64, i686 and s390x (qemu-user)" bash scripts/cross-test.sh aarch64 i686 s390x
-section windows "kurswandler.exe, the conversion core and the window under Wine" bash scripts/windows.sh test
+section windows "the Windows build under de_DE, kurswandler.exe, the conversion core, the window and the installer under Wine" bash packaging/windows/check_windows.sh
 
 usage() {
   echo "usage: scripts/test.sh [--no-setup] [SECTION...]   (all sections when none is named)"

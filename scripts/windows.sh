@@ -3,15 +3,15 @@
 # qt6-base source package (once, into a cache outside the tree), then kurswandler.exe,
 # kurswandler-VERSION-win64.zip and the installer kurswandler-VERSION-win64.msi from the same
 # CMake project.
-# Usage: windows.sh [build|test|qt]   (test also runs the Windows tests under Wine; qt
-# builds only the static Qt)
+# Usage: windows.sh [build|qt]   (qt builds only the static Qt; the Windows tests are
+# packaging/windows/check_windows.sh, which calls this first)
 # KURSWANDLER_QT_CACHE moves the cache (default: $XDG_CACHE_HOME/kurswandler, else
 # ~/.cache/kurswandler); KURSWANDLER_JOBS sets the build's parallelism (default: nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 mode=${1:-build}
-case "$mode" in build | test | qt) ;; *) echo "usage: $0 [build|test|qt]" >&2; exit 2 ;; esac
+case "$mode" in build | qt) ;; *) echo "usage: $0 [build|qt]" >&2; exit 2 ;; esac
 
 bash scripts/setup.sh windows
 jobs=${KURSWANDLER_JOBS:-$(nproc)}
@@ -163,10 +163,12 @@ cmake -S . -B "$win_build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DBUILD_
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$qt_prefix" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
   "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -Wl,--gc-sections -Wl,--no-insert-timestamp" -DKURSWANDLER_WERROR=ON > /dev/null
-cmake --build "$win_build" --parallel "$jobs"
 exe=$win_build/app/kurswandler.exe
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt")
 name=kurswandler-$version-win64
+# A build that fails leaves nothing of an earlier one that would pass for its own.
+rm -rf "${win_build:?}/$name" "$win_build/$name.zip" "$win_build/$name.msi"
+cmake --build "$win_build" --parallel "$jobs"
 source_name=kurswandler-$version-src.tar.gz
 cli_exe=$win_build/cli/kurswandler-cli.exe
 echo "kurswandler.exe: $(stat -c %s "$exe") bytes"
@@ -178,11 +180,33 @@ echo "kurswandler-cli.exe: $(stat -c %s "$cli_exe") bytes"
 linked_qt() {
   local libraries
   libraries=$(awk '/^build app\/kurswandler.exe:/ { found = 1 } found && /LINK_LIBRARIES/ { print; exit }' \
-    "$win_build/build.ninja" | tr ' ' '\n' | sort -u)
+    "$win_build/build.ninja" | tr ' ' '\n' | LC_ALL=C sort -u)
   qt_modules=$(sed -n 's|.*/lib/libQt6\([A-Za-z]*\)\.a$|\1|p' <<< "$libraries" | grep -v '^Bundled\|^EntryPoint$' | paste -sd ',' | sed 's/,/, /g')
   qt_plugins=$(sed -n 's|.*/plugins/\([a-z]*\)/lib\([a-z]*\)\.a$|\2 (\1)|p' <<< "$libraries" | paste -sd ',' | sed 's/,/, /g')
   qt_bundled=$(sed -n 's|.*/lib/libQt6Bundled\([A-Za-z0-9]*\)\.a$|\1|p' <<< "$libraries" |
     sed 's/^Freetype$/FreeType/; s/^Harfbuzz$/HarfBuzz/; s/^Libpng$/libpng/; s/^Pcre2$/PCRE2/; s/^ZLIB$/zlib/' | paste -sd ',' | sed 's/,/, /g')
+}
+
+# The Debian source packages whose bytes are in the programs, each with its version and
+# the name its copyright file has in the zip: Qt (its source here is the source package
+# itself, fetched above), Qt's translations, and the compiler's runtime libraries. Also
+# the languages of Qt's texts compiled in (app/CMakeLists.txt takes every one there is).
+bundled_sources() {
+  local binary file source
+  debian_sources=""
+  while read -r binary file; do
+    source=$(dpkg-query -W -f='${source:Package} ${source:Version}' "$binary")
+    debian_sources+=$(printf '  %-27s %s' "${source% *} ${source#* }" "$file")$'\n'
+  done <<'EOF2'
+qt6-base-dev Qt-copyright.txt
+qt6-translations-l10n Qt-translations-copyright.txt
+mingw-w64-x86-64-dev mingw-w64-copyright.txt
+g++-mingw-w64-x86-64-posix gcc-copyright.txt
+EOF2
+  debian_sources=${debian_sources%$'\n'}
+  qt_languages=$(sed -n 's|.*alias="qtbase_\([A-Za-z_]*\)\.qm">.*/qtbase_\([A-Za-z_]*\)\.qm<.*|\1 \2|p' "$win_build/app/windows.qrc" |
+    awk '$1 == $2 { print $1; next } { print $1 " (" $2 ")" }' | paste -sd ',' | sed 's/,/, /g' |
+    fold -s -w 60 | sed 's/ *$//; 2,$s/^/                              /')
 }
 
 # A text file as every Windows editor reads it, the Notepads of Windows 10 and of Wine
@@ -216,6 +240,9 @@ Inhalt
   Qt-GPL-3.0.txt              und die GNU GPL, Version 3, auf die sie sich stützt
   Qt-copyright.txt            Urheber und Lizenzen aller Teile von Qt, auch der
                               mitgelieferten Bibliotheken
+  Qt-translations-copyright.txt
+                              Urheber und Lizenz von Qts übersetzten Texten (GNU GPL,
+                              Version 3, mit der Qt-Ausnahme 1.0)
   mingw-w64-copyright.txt     Urheber und Lizenzen der Laufzeit von MinGW-w64, darunter
                               winpthreads (MIT)
   gcc-copyright.txt           Urheber und Lizenzen von libstdc++ und libgcc (GNU GPL 3 mit
@@ -225,9 +252,13 @@ kurswandler.exe enthält Qt $qt_version, statisch gebunden:
   Module                      $qt_modules
   Plugins                     $qt_plugins
   Bibliotheken aus Qt         $qt_bundled
-  Qts Texte (einkompiliert)   de, nl, fr, es, it, fi, pt_BR
+  Qts Texte (einkompiliert)   $qt_languages
 dazu die Laufzeitbibliotheken des Compilers: libstdc++, libgcc, winpthreads und die
 Laufzeit von MinGW-w64. Das Programm liest keine Datei außerhalb seines Ordners.
+
+Die Programme enthalten Teile dieser Quellpakete von Debian 12 (Version, Urheber und
+Lizenzen):
+$debian_sources
 
 Qts Quelltext ist Debians Quellpaket qt6-base $qt_source_version mit Debians Patches und
 denen im Ordner scripts/windows-qt/ des Quelltexts von Kurswandler:
@@ -260,9 +291,12 @@ Qt-copyright.txt):
   modules                     $qt_modules
   plugins                     $qt_plugins
   libraries from Qt           $qt_bundled
-  Qt's texts (compiled in)    de, nl, fr, es, it, fi, pt_BR
+  Qt's texts (compiled in)    $qt_languages (GPL 3 with the Qt exception 1.0,
+                              Qt-translations-copyright.txt)
 It also holds the compiler's runtime: libstdc++ and libgcc (GPL 3 with the GCC Runtime Library Exception,
 gcc-copyright.txt), winpthreads (MIT) and the MinGW-w64 runtime (mingw-w64-copyright.txt).
+The programs hold parts of these source packages of Debian 12 (version, copyright file):
+$debian_sources
 Kurswandler itself is under the MIT licence (LICENSE.txt); its complete source, revision
 $commit, is $source_name.
 
@@ -297,10 +331,12 @@ make_zip() {
   windows_text "$licences/LGPL-3.0-only.txt" "$dir/Qt-LGPL-3.0.txt"
   windows_text "$licences/GPL-3.0-only.txt" "$dir/Qt-GPL-3.0.txt"
   windows_text "$licences/copyright" "$dir/Qt-copyright.txt"
+  windows_text /usr/share/doc/qt6-translations-l10n/copyright "$dir/Qt-translations-copyright.txt"
   windows_text /usr/share/doc/mingw-w64-x86-64-dev/copyright "$dir/mingw-w64-copyright.txt"
   windows_text /usr/share/doc/g++-mingw-w64-x86-64-posix/copyright "$dir/gcc-copyright.txt"
   git archive --format=tar.gz --prefix="kurswandler-$version/" -o "$dir/$source_name" "$commit"
   linked_qt
+  bundled_sources
   notice "$commit" > "$win_build/HINWEIS.txt"
   windows_text "$win_build/HINWEIS.txt" "$dir/HINWEIS.txt"
   (cd "$win_build" && cmake -E tar cf "$name.zip" --format=zip "$name")
@@ -313,136 +349,4 @@ if $checkout; then
   bash packaging/windows/build_msi.sh "$win_build" "$win_build/$name" "$win_build/$name.msi"
 else
   echo "not a git checkout: the programs only, no zip and no installer"
-fi
-[ "$mode" = test ] || exit 0
-
-# The tests, in a throwaway Wine prefix made once before anything runs Wine (the tests'
-# discovery runs them at build time) and before tests run in parallel.
-work=$(mktemp -d)
-trap 'WINEPREFIX="$work/wine" wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
-export WINEPREFIX=$work/wine WINEARCH=win64 WINEDEBUG=-all
-# No downloads of Wine's .NET and browser engines, which nothing here needs.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-started=$SECONDS
-env -u DISPLAY -u WAYLAND_DISPLAY wineboot --init
-wineserver -w
-echo "Wine prefix ready in $((SECONDS - started)) s"
-
-echo "== kurswandler.exe: a GUI program that needs Windows' own DLLs only"
-failed=0
-headers=$(x86_64-w64-mingw32-objdump -p "$exe")
-grep -q '^Subsystem.*(Windows GUI)' <<< "$headers" ||
-  { echo "FAIL: kurswandler.exe is not a Windows GUI program"; failed=1; }
-for dll in $(sed -n 's/^\tDLL Name: //p' <<< "$headers"); do
-  # What Wine itself provides in system32 is Windows' own, and so are the API sets that
-  # Windows resolves without a file; a compiler runtime or Qt DLL is not.
-  dll=${dll,,}
-  if [[ $dll =~ ^(lib|qt) || ! ( -e $WINEPREFIX/drive_c/windows/system32/$dll || $dll =~ ^api-ms-win- ) ]]; then
-    echo "FAIL: kurswandler.exe needs $dll"
-    failed=1
-  fi
-done
-[ "$failed" -eq 0 ] || exit 1
-echo "subsystem and imports: 1 passed, 0 failed"
-
-echo "== kurswandler.exe: version block, icon and manifest"
-bash app/tests/check_resources.sh x86_64-w64-mingw32-windres "$exe" app/tests/version-block.expected.in
-
-# No folder of the build machine in the program (Windows would read one as a path on the
-# current drive, where any user may create it): no absolute Unix path in its 8-bit or
-# UTF-16 strings, no name of the cache, the worktree or Qt's build folders.
-check_no_build_paths() {
-  local found
-  found=$({ strings -a "$1"; strings -a -el "$1"; } | grep -E \
-    -e '(^|[^A-Za-z0-9:./_-])/[A-Za-z0-9._-]{2,}/[A-Za-z0-9._/-]{2,}' -e 'qt_prfxpath=.|qt-build\.|\.partial' \
-    -e "$(basename "$cache")/|$(basename "$qt_prefix")|$(basename "$root")/(build|app|ui)" || true)
-  if [ -n "$found" ]; then
-    echo "FAIL: $1 holds paths of the build machine:"
-    head -n 20 <<< "$found"
-    return 1
-  fi
-  echo "no path of the build machine: 1 passed, 0 failed"
-}
-echo "== kurswandler.exe: no path of the build machine"
-check_no_build_paths "$exe"
-
-# The zip's files, their encoding and line ends, and the source in it: the commit's files
-# alone, the same tarball every time, and a source that builds the same program again
-# from an empty folder (with the cached Qt; a fresh Qt build is what the script itself does).
-check_zip() {
-  git ls-tree -r --name-only "$zip_commit" > "$work/tracked"
-  PYTHONDONTWRITEBYTECODE=1 python3 app/tests/check_windows_zip.py "$win_build/$name.zip" "$source_name" \
-    "$(git log -1 --format=%ct "$zip_commit")" "$work/tracked"
-  git archive --format=tar.gz --prefix="kurswandler-$version/" -o "$work/again.tar.gz" "$zip_commit"
-  cmp -s "$work/again.tar.gz" "$win_build/$name/$source_name" ||
-    { echo "FAIL: git archive made a different tarball of the same commit"; return 1; }
-  echo "the source tarball is reproducible: 1 passed, 0 failed"
-}
-rebuild_from_source() {
-  local started=$SECONDS rebuilt=$work/rebuild/kurswandler-$version
-  mkdir "$work/rebuild"
-  tar xzf "$win_build/$name/$source_name" -C "$work/rebuild"
-  if ! (cd "$rebuilt" && KURSWANDLER_QT_CACHE=$cache bash scripts/windows.sh build) > "$work/rebuild.log" 2>&1; then
-    tail -n 40 "$work/rebuild.log"
-    echo "FAIL: the source in the zip does not build"
-    return 1
-  fi
-  cmp -s "$rebuilt/build/windows/app/kurswandler.exe" "$exe" ||
-    { echo "FAIL: the source in the zip builds a different kurswandler.exe"; return 1; }
-  echo "the source in the zip rebuilds the same kurswandler.exe in $((SECONDS - started)) s: 1 passed, 0 failed"
-}
-if [ -e "$win_build/$name.zip" ]; then
-  echo "== The zip: its files, the text files' encoding and line ends, the source"
-  check_zip
-  echo "== The source in the zip rebuilds kurswandler.exe"
-  rebuild_from_source
-fi
-
-echo "== Conversion core on Windows (wine64)"
-cmake -S conversion -B build/windows-conversion -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCONVERSION_GTEST_SOURCE_DIR=/usr/src/googletest -DKURSWANDLER_WERROR=ON > /dev/null
-env -u DISPLAY -u WAYLAND_DISPLAY cmake --build build/windows-conversion --parallel "$jobs"
-# The sweep over single amounts throws an exception for every amount out of range, and
-# exceptions are slow under Wine: a wide stride there, as under qemu.
-# Wine has now and then ended a test's process before it printed a line (twice so far, and
-# never in 3,000 runs in a row); a test that fails for a reason of its own fails again.
-if ! env -u DISPLAY -u WAYLAND_DISPLAY KURSWANDLER_SWEEP_STRIDE=20011 \
-  ctest --test-dir build/windows-conversion --output-on-failure -j "$jobs"; then
-  echo "== Running the tests that failed under Wine once more"
-  env -u DISPLAY -u WAYLAND_DISPLAY KURSWANDLER_SWEEP_STRIDE=20011 \
-    ctest --test-dir build/windows-conversion --output-on-failure --rerun-failed
-fi
-
-# Where the window cannot be made (Wine without a display), the program says so on
-# standard error and ends, as its handler of last resort does, with exit code 1.
-check_without_display() {
-  local started code=0 took
-  # A Wine session of its own, which never had a display (a server left from a session
-  # with one would still hold that display).
-  wineserver -w
-  started=$(date +%s.%N)
-  timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY wine "$exe" > /dev/null 2> "$work/no-display.err" || code=$?
-  took=$(awk -v from="$started" -v to="$(date +%s.%N)" 'BEGIN { printf "%.1f", to - from }')
-  if [ "$code" -eq 124 ]; then
-    echo "FAIL: without a display the program still ran after 60 s"
-    return 1
-  fi
-  grep -q 'Das Fenster von Kurswandler laesst sich nicht oeffnen.' "$work/no-display.err" ||
-    { cat "$work/no-display.err"; echo "FAIL: without a display the program ended without its message on standard error"; return 1; }
-  [ "$code" -eq 1 ] || { echo "FAIL: without a display the program ended with exit code $code, not 1"; return 1; }
-  echo "without a display: ended after $took s with its message: 1 passed, 0 failed"
-}
-echo "== kurswandler.exe without a display"
-check_without_display
-
-echo "== kurswandler-cli.exe: a console program, and a few lines through it under Wine"
-bash cli/tests/wine_smoke.sh "$cli_exe"
-
-echo "== kurswandler.exe under Wine on a real X server"
-KURSWANDLER_QT_PREFIX=$qt_prefix bash app/tests/e2e_wine.sh "$exe" "$win_build/screenshot-windows.png"
-
-
-if [ -e "$win_build/$name.msi" ]; then
-  echo "== The installer under Wine's msiexec: install, upgrade, refused downgrade, uninstall"
-  bash app/tests/msi_wine.sh "$win_build" "$win_build/$name" "$win_build/$name.msi" "$win_build/screenshot-msi.png"
 fi

@@ -16,6 +16,25 @@ namespace kurswandler {
 
 TKurswandler* Kurswandler = nullptr;
 
+namespace {
+
+// The user's decimal separator, as the system's settings give it. On Windows the user
+// sets it in the region settings, where one the conversion cannot use (an empty one, a
+// digit) can be mended: the message says so.
+std::string SystemDecimalSeparator() {
+  std::string separator = QLocale::system().decimalPoint().toStdString();
+#ifdef _WIN32
+  if (!IsUsableSeparator(separator)) {
+    throw Exception(ErrorKind::UnusableSeparator,
+                    "Das Dezimaltrennzeichen " + QuoteForMessage(separator) +
+                        " in den Regionseinstellungen von Windows ist nicht verwendbar.");
+  }
+#endif
+  return separator;
+}
+
+}  // namespace
+
 TKurswandler::TKurswandler(QWidget* owner) : QWidget(owner) {
   setupUi(this);
 
@@ -40,7 +59,7 @@ TKurswandler::TKurswandler(QWidget* owner) : QWidget(owner) {
 void TKurswandler::Edit1Change(QObject* /*Sender*/) {
   const int position = ComboBox1->currentIndex();
   const std::string amount = Edit1->text().toStdString();
-  const std::string separator = QLocale::system().decimalPoint().toStdString();
+  const std::string separator = SystemDecimalSeparator();
   const std::optional<ConversionResult> result = ConvertAmount(position, amount, separator);
   if (!result) return;
   Label2->setText(QString::fromStdString(result->numberText));

@@ -9,6 +9,7 @@
 #include <QMargins>
 #include <QMetaObject>
 #include <QRect>
+#include <QTimer>
 #include <QWindow>
 
 namespace kurswandler {
@@ -41,28 +42,39 @@ void KeepUnmaximised(QWidget* widget) {
   });
 }
 
+// Brings the box to the front with the keyboard: by the compositor's activation first,
+// which also brings a minimised window back; where the compositor does not follow it
+// (mutter takes it for a request for attention), the box is mapped afresh, and a new
+// window of the program that has the focus gets the keyboard.
+void BringBack(QWidget* box) {
+  if (!box->isVisible()) return;
+  box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
+  box->raise();
+  box->activateWindow();
+  constexpr int kActivationWait = 500;  // ms: kwin answers within a frame or two
+  QTimer::singleShot(kActivationWait, box, [box] {
+    if (!box->isVisible() || QGuiApplication::focusWindow() == box->windowHandle()) return;
+    // QDialog's own hide would end its modal loop: the widget's is called.
+    box->QWidget::setVisible(false);
+    box->QWidget::setVisible(true);
+  });
+}
+
 // On Wayland the compositor alone decides about a window, and Qt 6.4 tells it only that the
 // box is a child of the window, not that it is modal: a click on the window gives that the
 // keyboard, and a compositor's or Qt's own title bar can minimise the box alone. Where
-// either happens, the box comes back to the front with the keyboard (the compositor's
-// activation brings a minimised window back), so that it is never lost behind a window
-// that takes no input.
+// either happens, the box comes back to the front, so that it is never lost behind a
+// window that takes no input.
 void KeepInFront(QWidget* box, QWidget* owner) {
   if (QGuiApplication::platformName() != QLatin1String("wayland")) return;
-  auto bringBack = [box] {
-    if (!box->isVisible()) return;
-    box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
-    box->raise();
-    box->activateWindow();
-  };
-  QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, box, [owner, bringBack](QWindow* focus) {
-    if (owner != nullptr && focus != nullptr && focus == owner->windowHandle()) bringBack();
+  QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, box, [box, owner](QWindow* focus) {
+    if (owner != nullptr && focus != nullptr && focus == owner->windowHandle()) BringBack(box);
   });
-  QObject::connect(box->windowHandle(), &QWindow::windowStateChanged, box,
-                   [box, bringBack](Qt::WindowState state) {
-                     if (state == Qt::WindowMinimized)
-                       QMetaObject::invokeMethod(box, bringBack, Qt::QueuedConnection);
-                   });
+  QObject::connect(box->windowHandle(), &QWindow::windowStateChanged, box, [box](Qt::WindowState state) {
+    if (state == Qt::WindowMinimized)
+      QMetaObject::invokeMethod(
+          box, [box] { BringBack(box); }, Qt::QueuedConnection);
+  });
 }
 
 // Qt centres a dialog by the client areas and then lifts it by the height of the window's

@@ -1,6 +1,7 @@
 """Checks the application manifest read back from the executable: made for Windows 10
 and 11, run with the user's own rights, per-monitor DPI awareness (v2, with the older
-per-monitor setting for Windows before 1607), and nothing that changes how text is read."""
+per-monitor setting for Windows before 1607), long paths, and nothing that changes how
+text is read."""
 import sys
 import xml.etree.ElementTree as ElementTree
 
@@ -31,5 +32,7 @@ awareness = [element.text for element in root.iter(f"{SETTINGS_2016}dpiAwareness
 check(aware == ["true/pm"], f"dpiAware is true/pm (it is {aware})")
 check(awareness == ["PerMonitorV2"], f"dpiAwareness is PerMonitorV2 (it is {awareness})")
 check(not list(root.iter(f"{SETTINGS_2019}activeCodePage")), "no active code page that changes how text is read")
+long_paths = [element.text for element in root.iter(f"{SETTINGS_2016}longPathAware")]
+check(long_paths == ["true"], f"longPathAware is true: paths beyond 260 characters where Windows allows them (it is {long_paths})")
 
 sys.exit(report())

@@ -13,8 +13,7 @@ import re
 import shutil
 import subprocess
 import time
-from types import SimpleNamespace
-
+from e2e_accessible import outline
 from e2e_session import SKIPPED, Session, require_tool, wait_for
 from x11_session import X11Session
 
@@ -26,6 +25,9 @@ DESKTOPS = {
     "mutter-wayland": ("GNOME", "NestedMutter"),
     "gnome-shell-wayland": ("GNOME", "NestedGnomeShell"),
     "kwin-wayland": ("KDE", "NestedKwin"),
+    # kwin_wayland with the program on Wayland itself, as where there is no Xwayland or the
+    # user asks for it (QT_QPA_PLATFORM=wayland): read back through kwin's own scripting.
+    "kwin-wayland-native": ("KDE", "NestedKwin"),
 }
 # The nested compositor's screen, in the X server's top left corner.
 WIDTH, HEIGHT = 1024, 768
@@ -130,12 +132,14 @@ def runs(binary):
 
 class NestedKwin(Nested):
     """kwin_wayland nested, with its Xwayland, whose display kwin hands to the programs it
-    starts (here one that writes it down)."""
+    starts (here one that writes it down); `windows(pid)` reads kwin's own view of them."""
 
     def __init__(self, work):
         super().__init__(work)
         require_tool("kwin_wayland", "kwin-wayland")
+        require_tool("dbus-send", "dbus")
         self.binary = self.runnable()
+        self.scripts = 0
 
     def runnable(self):
         """kwin_wayland as Debian ships it carries the file capability cap_sys_resource,
@@ -158,11 +162,82 @@ class NestedKwin(Nested):
         compositor = self.start(
             [self.binary, "--x11-display", self.outer, "--socket", self.SOCKET, "--xwayland", "--width", str(WIDTH),
              "--height", str(HEIGHT), "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities", recorder],
-            "desktop.log", env=os.environ)
+            "desktop.log", env=dict(os.environ, QT_LOGGING_RULES="kwin_scripting.debug=true"))
         self.wait_for_socket(compositor)
         display = wait_for(lambda: self.running(compositor, "its X display") and os.path.exists(found) and open(
             found).read().strip(), "kwin's X display", timeout=60)
         self.env = dict(os.environ, DISPLAY=display, WAYLAND_DISPLAY=self.SOCKET)
+
+    def windows(self, pid):
+        """The process's windows as kwin has them, oldest first: frame (x, y, width,
+        height), minimised, active; a script that kwin runs prints them to its log."""
+        self.scripts += 1
+        mark = f"kurswandler-{self.scripts}"
+        script = os.path.join(self.work, f"{mark}.js")
+        with open(script, "w") as out:
+            out.write(f'workspace.clientList().forEach(function (c) {{ if (c.pid == {pid}) print("{mark} " + '
+                      'c.frameGeometry.x + " " + c.frameGeometry.y + " " + c.frameGeometry.width + " " + '
+                      f'c.frameGeometry.height + " " + c.minimized + " " + c.active); }}); print("{mark} end");\n')
+        call = ["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin"]
+        loaded = subprocess.run([*call, "/Scripting", "org.kde.kwin.Scripting.loadScript", f"string:{script}",
+                                 f"string:{mark}"], capture_output=True, text=True, check=True).stdout
+        subprocess.run([*call, f"/{loaded.split()[-1]}", "org.kde.kwin.Script.run"], capture_output=True, check=True)
+        lines = wait_for(lambda: (lambda found: found if f"js: {mark} end" in found else None)(
+            [line for line in self.log().splitlines() if line.startswith(f"js: {mark} ")]), "kwin's answer", timeout=10)
+        subprocess.run([*call, "/Scripting", "org.kde.kwin.Scripting.unloadScript", f"string:{mark}"],
+                       capture_output=True)
+        found = []
+        for line in lines[:-1]:
+            x, y, width, height, minimised, active = line.split()[2:]
+            found.append({"frame": (int(x), int(y), int(width), int(height)), "minimised": minimised == "true",
+                          "active": active == "true"})
+        return found
+
+
+class Desktop:
+    """What a driver has of a running desktop: `outer`, the environment of the X server it
+    is shown on, which takes the input; `env`, a program's environment in its session."""
+
+    def __init__(self, work, outer, env, wayland, compositor=None):
+        self.work, self.outer, self.env, self.wayland, self.compositor = work, outer, env, wayland, compositor
+        self.pointer = None
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool", *arguments], env=self.outer, check=True, capture_output=True)
+
+    def point_at(self, x, y, click=True):
+        # A synced move to where the pointer already is waits in vain.
+        move = ["mousemove", *(["--sync"] if self.pointer != (x, y) else []), str(x), str(y)]
+        self.pointer = (x, y)
+        self.xdotool(*move, *(["click", "1"] if click else []))
+
+    def save_screen(self, path):
+        """The desktop's screen (the compositor's, for a nested one) as a picture."""
+        whole = os.path.join(self.work, "screen.png")
+        subprocess.run(["import", "-window", "root", whole], env=self.outer, check=True)
+        subprocess.run(["convert", whole, "-crop", f"{WIDTH}x{HEIGHT}+0+0", "+repage", path], check=True)
+
+    @contextlib.contextmanager
+    def program(self, executable):
+        """The program in the session under German settings, its Wayland traffic in
+        WORK/program.log; what the screen reader saw is printed should the block fail."""
+        with open(os.path.join(self.work, "program.log"), "wb") as out:
+            process = subprocess.Popen([executable], env=dict(self.env, LC_ALL="de_DE.UTF-8", WAYLAND_DEBUG="1"),
+                                       stdout=out, stderr=subprocess.STDOUT)
+        try:
+            yield process
+        except BaseException:
+            try:
+                print(outline(), flush=True)
+            except Exception as error:  # the diagnostics must not hide the failure itself
+                print("no diagnostics:", error, flush=True)
+            raise
+        finally:
+            if process.poll() is None:
+                process.kill()
+
+    def program_log(self):
+        return open(os.path.join(self.work, "program.log"), errors="replace").read()
 
 
 @contextlib.contextmanager
@@ -173,7 +248,11 @@ def desktop(name, work):
     with X11Session(work, wm=how if isinstance(how, list) else None, server=SERVER) as x11:
         outer = dict(os.environ, DISPLAY=x11.display)
         if isinstance(how, list):
-            yield SimpleNamespace(outer=outer, env=dict(outer, **session), wayland=False)
+            yield Desktop(work, outer, dict(outer, **session), wayland=False)
             return
         with globals()[how](work) as nested:
-            yield SimpleNamespace(outer=outer, env=dict(nested.env, **session), wayland=True)
+            env = dict(nested.env, **session)
+            if name.endswith("-native"):
+                env["QT_QPA_PLATFORM"] = "wayland"
+                env.pop("DISPLAY")
+            yield Desktop(work, outer, env, wayland=True, compositor=nested)

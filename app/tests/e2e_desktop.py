@@ -11,8 +11,8 @@ import time
 
 import pyatspi
 
-from desktop_session import HEIGHT, WIDTH, desktop as desktop_session
-from e2e_accessible import check, find, outline, report, run, showing, text_of, wait_for
+from desktop_session import desktop as desktop_session
+from e2e_accessible import check, find, report, run, showing, text_of, wait_for
 from e2e_xwindows import active_window, check_error_box, frame, xprop
 
 desktop, executable, work = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -26,14 +26,11 @@ WINDOW_BUTTONS = {"kwin-x11": {"minimise": 2}, "kwin-wayland": {"minimise": 2}}.
 
 def xdotool(*arguments):
     """Input goes to the X server the desktop is shown on."""
-    subprocess.run(["xdotool", *arguments], env=session.outer, check=True, capture_output=True)
+    session.xdotool(*arguments)
 
 
-def point_at(x, y, click=True, at=[None]):
-    # A synced move to where the pointer already is waits in vain.
-    move = ["mousemove", *(["--sync"] if at[0] != (x, y) else []), str(x), str(y)]
-    at[0] = (x, y)
-    xdotool(*move, *(["click", "1"] if click else []))
+def point_at(x, y, click=True):
+    session.point_at(x, y, click)
 
 
 def click(node):
@@ -123,51 +120,36 @@ def check_the_box_stays(box):
         time.sleep(0.1)
     check(program.poll() is None and showing(find("push button", "OK")), "the box stays with the pointer over OK")
     if screenshot:
-        whole = os.path.join(work, "screen.png")
-        subprocess.run(["import", "-window", "root", whole], env=session.outer, check=True)
-        run("convert", whole, "-crop", f"{WIDTH}x{HEIGHT}+0+0", "+repage", screenshot)
+        session.save_screen(screenshot)
 
 
-with desktop_session(desktop, work) as session:
+with desktop_session(desktop, work) as session, session.program(executable) as program:
     # The program's X display (the desktop's own, or its Xwayland) is the one read back.
     os.environ.update({name: session.env[name] for name in ("DISPLAY", "XAUTHORITY") if name in session.env})
-    with open(os.path.join(work, "program.log"), "wb") as out:
-        program = subprocess.Popen([executable], env=dict(session.env, LC_ALL="de_DE.UTF-8", WAYLAND_DEBUG="1"),
-                                   stdout=out, stderr=subprocess.STDOUT)
-    try:
-        window = wait_for(lambda: program.poll() is None and next(iter(program_windows()), None), "the window")
-        wait_for(lambda: find("push button", "Berechnen"), "the window in the accessibility tree")
-        if session.wayland:
-            log = open(os.path.join(work, "program.log"), errors="replace").read()
-            check("xdg_toplevel" not in log, "in a Wayland session of this desktop the program's windows go through X11")
+    window = wait_for(lambda: program.poll() is None and next(iter(program_windows()), None), "the window")
+    wait_for(lambda: find("push button", "Berechnen"), "the window in the accessibility tree")
+    if session.wayland:
+        check("xdg_toplevel" not in session.program_log(),
+              "in a Wayland session of this desktop the program's windows go through X11")
 
-        # Typing into the selector reveals Berechnen (with no entry picked, a readable amount would show nothing).
-        click(find("combo box"))
-        xdotool("type", "x")
-        box = raise_box()
-        check_error_box(window, box)
-        check("_NET_WM_STATE_MODAL" in xprop(box, "_NET_WM_STATE"), "the error box is modal for the window manager")
-        xdotool("key", "Escape")
-        box_closed("Escape closes the box")
-        for key in ("Escape", "Return", "space"):
-            keyboard_closes_after_a_click(key)
+    # Typing into the selector reveals Berechnen (with no entry picked, a readable amount would show nothing).
+    click(find("combo box"))
+    xdotool("type", "x")
+    box = raise_box()
+    check_error_box(window, box)
+    check("_NET_WM_STATE_MODAL" in xprop(box, "_NET_WM_STATE"), "the error box is modal for the window manager")
+    xdotool("key", "Escape")
+    box_closed("Escape closes the box")
+    for key in ("Escape", "Return", "space"):
+        keyboard_closes_after_a_click(key)
 
-        box = raise_box()
-        check_the_box_stays(box)
-        point_at(*title_button(box, 0))
-        box_closed("the box's close button closes it")
-        check(text_of(find("label", "Ergebnis")) == "", "no result after the errors")
-        point_at(*title_button(window, 0))
-        code = program.wait(timeout=20)
-        check(code == 0, f"the window's close button ends the process with exit code 0 (it was {code})")
-    except BaseException:
-        try:
-            print(outline(), flush=True)
-        except Exception as error:  # the diagnostics must not hide the failure itself
-            print("no diagnostics:", error, flush=True)
-        raise
-    finally:
-        if program.poll() is None:
-            program.kill()
+    box = raise_box()
+    check_the_box_stays(box)
+    point_at(*title_button(box, 0))
+    box_closed("the box's close button closes it")
+    check(text_of(find("label", "Ergebnis")) == "", "no result after the errors")
+    point_at(*title_button(window, 0))
+    code = program.wait(timeout=20)
+    check(code == 0, f"the window's close button ends the process with exit code 0 (it was {code})")
 
 sys.exit(report())

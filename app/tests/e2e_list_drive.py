@@ -1,7 +1,7 @@
 """The selector and the fields on a real X server under openbox, driven by real input and
-read back as a screen reader does: the opened list and the error box under the desktop's
-dark schemes (measured from screenshots), the list's keys, a long paste through the X clipboard, and
-the layout under a generated right-to-left locale. Started by e2e_x11.sh; writes its
+read back as a screen reader does: the opened list, the error box and the context menu
+under the desktop's dark schemes (measured from screenshots), the list's keys, a long paste
+through the X clipboard, and the layout under a generated right-to-left locale. Started by e2e_x11.sh; writes its
 screenshots into the folder it is given."""
 import glob
 import os
@@ -133,6 +133,7 @@ def check_dark_list(where, **environment):
         os.remove(keyed)
         run("xdotool", "key", "Escape")
         check_dark_box(where)
+        check_dark_menu(where)
     finally:
         stop(process)
 
@@ -165,6 +166,27 @@ def check_dark_box(where):
                               f"(it lies on {hex_colour(background)})")
     run("xdotool", "key", "Return")
     wait_for(lambda: not showing(ok) or None, f"{where}: the error box closed by Enter")
+
+
+def check_dark_menu(where):
+    """The amount field's context menu, opened with the right button, measured from a
+    screenshot: a patch below and right of the pointer, where the menu opens. (Qt's menus
+    are not on the accessibility bus.) The patch must have changed with the menu's opening."""
+    x, y, width, height = extents(find("text", "Betrag"))
+    px, py = x + 20, y + height // 2
+    region = (px + 4, py + 4, 120, 140)
+    before = patch(screenshot(f"menu-{where}.png"), *region)
+    click_at(px, py, button=3)
+    time.sleep(0.6)  # opened and drawn
+    pixels = patch(screenshot(f"menu-{where}.png"), *region)
+    check(pixels != before, f"{where}: the context menu opened")
+    background, text, ratio = text_colours(pixels)
+    check(ratio >= 4.5, f"{where}: the context menu, {hex_colour(text)} on {hex_colour(background)}, "
+                        f"{ratio:.2f} : 1, at least 4.5 : 1")
+    apart = max(abs(a - b) for a, b in zip(background, PINNED_BASE))
+    check(apart <= 8, f"{where}: the context menu lies on the window's {hex_colour(PINNED_BASE)} "
+                      f"(it lies on {hex_colour(background)})")
+    run("xdotool", "key", "Escape")
 
 
 def qt6ct_scheme(scheme, config):

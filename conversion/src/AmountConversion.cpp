@@ -1,5 +1,9 @@
 // The steps of one conversion: read, narrow to single, multiply and round twice, scale,
 // round to the fixed-point count, render.
+//
+// Front to back: the amount text is lexed and read to extended (DecimalReader.h and the
+// headers it names), the x87 steps follow (FixedPointProduct.h), then the text
+// (NumberText.cpp); every rounding goes through ExtendedNumber.h.
 #include <array>
 #include <bit>
 #include <cstring>
@@ -11,7 +15,9 @@
 
 #include "ConversionDetail.h"
 #include "DecimalReader.h"
+#include "FixedPointProduct.h"
 #include "Messages.h"
+#include "NumberText.h"
 #include "Powers.h"
 #include "Utf8.h"
 #include "WideInteger.h"
@@ -21,21 +27,31 @@ namespace {
 
 // The separators of every locale, settled inline on every conversion: one printable ASCII
 // character that is no digit and no sign, or one two-byte UTF-8 character from U+00C0 on
-// (U+066B, U+066C), where nothing is refused. Any other goes to IsUsableSeparator.
-constexpr std::array<bool, 256> PlainSeparatorBytes = [] {
-  std::array<bool, 256> plain{};
+// (U+066B, U+066C), where nothing is refused. Any other goes to IsUsableSeparator. The
+// first and the last byte are looked up without a branch on the length: one- and two-byte
+// separators take turns as callers do, and a branch on which it is would mispredict.
+constexpr unsigned PlainAscii = 1;    // a separator of this one byte is plain
+constexpr unsigned PlainLead = 2;     // a lead byte from U+00C0 to U+07FF
+constexpr unsigned Continuation = 3;  // 0x80 to 0xBF
+
+constexpr std::array<unsigned char, 256> SeparatorByteKinds = [] {
+  std::array<unsigned char, 256> kinds{};
   for (std::size_t b = 0x21; b < 0x7F; ++b) {
     const auto c = static_cast<char>(b);
-    plain[b] = !IsDigit(c) && c != '+' && c != '-';
+    if (!IsDigit(c) && c != '+' && c != '-') kinds[b] = PlainAscii;
   }
-  return plain;
+  for (std::size_t b = 0x80; b < 0xC0; ++b) kinds[b] = Continuation;
+  for (std::size_t b = 0xC3; b < 0xE0; ++b) kinds[b] = PlainLead;
+  return kinds;
 }();
 
 constexpr bool IsPlainSeparator(std::string_view separator) {
-  if (separator.size() == 1) return PlainSeparatorBytes[static_cast<unsigned char>(separator[0])];
-  if (separator.size() != 2) return false;
-  const auto lead = static_cast<unsigned char>(separator[0]);
-  return lead >= 0xC3 && lead <= 0xDF && (static_cast<unsigned char>(separator[1]) & 0xC0U) == 0x80U;
+  const std::size_t size = separator.size();
+  if (size - 1 > 1) return false;  // not one or two bytes
+  const auto kind = [](char c) -> unsigned { return SeparatorByteKinds[static_cast<unsigned char>(c)]; };
+  // The first byte's kind and the last one's apart; a single byte is both.
+  const unsigned kinds = kind(separator.front()) | (kind(separator.back()) << 8);
+  return kinds == (size == 1 ? PlainAscii | (PlainAscii << 8) : PlainLead | (Continuation << 8));
 }
 
 // Before anything is read: with such a separator a text could read as another number, a
@@ -49,131 +65,6 @@ constexpr bool RefusesSeparatorCharacter(char32_t c) {
 inline void RequireUsableSeparator(std::string_view separator) {
   if (!IsPlainSeparator(separator) && !IsUsableSeparator(separator))
     Throw(Fault::UnusableSeparator, separator);
-}
-
-// Values from 2^128 on have no single-precision form; the x87 would have stored infinity.
-constexpr bool FitsSingle(const Extended& value) {
-  return value.IsZero() || value.exponent + SingleBits <= 128;
-}
-
-// The x87 multiplies into its 64-bit register and the program then stores a double: two
-// roundings, and the first one can leave a tie that the second breaks differently from a
-// single rounding of the exact product.
-constexpr Extended MultiplyToDouble(const Extended& amount, const Extended& factor) {
-  const Extended extended =
-      RoundToBits(amount.negative != factor.negative, MultiplyFull(amount.significand, factor.significand),
-                  amount.exponent + factor.exponent, false, ExtendedBits);
-  return RoundToBits(extended, DoubleBits);
-}
-
-// The product times 10000 is exact in extended (53 + 10 significant bits, 10000 being
-// 625 * 2^4), so the count is the exact scaled value rounded once, ties to even. Nothing
-// when the count falls outside the signed 64-bit range.
-constexpr std::optional<Currency> ToCurrency(const Extended& product) {
-  const Uint128 scaled = MultiplyFull(product.significand, 10000);
-  Uint128 magnitude;
-  if (product.exponent >= 0) {
-    if (BitLength(scaled) + product.exponent > 64) return std::nullopt;
-    magnitude = ShiftLeft(scaled, product.exponent);
-  } else {
-    magnitude = RoundShift(scaled, -product.exponent, false);
-  }
-  const std::uint64_t limit = (std::uint64_t{1} << 63) - (product.negative ? 0U : 1U);
-  if (magnitude.high != 0 || magnitude.low > limit) return std::nullopt;
-  // Unsigned to signed wraps in C++20, which gives -2^63 its place too.
-  const std::uint64_t bits = product.negative ? 0 - magnitude.low : magnitude.low;
-  return Currency{static_cast<std::int64_t>(bits)};
-}
-
-// How many decimal digits `value` has; zero has one. The bit length times log10(2) (1233 /
-// 4096 is just below it) gives the count or one less, and a comparison settles which.
-constexpr int DecimalLength(std::uint64_t value) {
-  const int guess = static_cast<int>(std::bit_width(value | 1)) * 1233 >> 12;
-  return guess + ((value | 1) >= PowersOfTen64[static_cast<std::size_t>(guess)] ? 1 : 0);
-}
-
-// "00" to "99": two digits for one division by a hundred.
-constexpr char DigitPairsText[] =
-    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
-
-constexpr const char* DigitPair(std::uint64_t value) { return DigitPairsText + 2 * value; }
-
-// The eight digits of `value` (below 10^8), leading zeros included, written so that they
-// end at `end`; returns where they start. Halves first, then their pairs: two steps of
-// division that wait on each other, not four.
-char* WriteEightDigits(char* end, std::uint64_t value) {
-  const auto high = static_cast<std::uint32_t>(value / 10000);
-  const auto low = static_cast<std::uint32_t>(value % 10000);
-  std::memcpy(end - 8, DigitPair(high / 100), 2);
-  std::memcpy(end - 6, DigitPair(high % 100), 2);
-  std::memcpy(end - 4, DigitPair(low / 100), 2);
-  std::memcpy(end - 2, DigitPair(low % 100), 2);
-  return end - 8;
-}
-
-// The number text, written backwards from the end of `text`: the fraction digits without
-// trailing zeros and the separator, when the fraction is not zero, then the integer digits
-// and the sign. Returns where it starts. One buffer and one copy into the result: a
-// conversion is little more than its two strings, and every extra copy or library call
-// would show in it.
-char* RenderCurrency(Currency value, std::string_view decimalSeparator, char* text) {
-  const bool negative = value.count < 0;
-  const std::uint64_t magnitude =
-      negative ? 0 - static_cast<std::uint64_t>(value.count) : static_cast<std::uint64_t>(value.count);
-  char* out = text;
-  const auto fraction = static_cast<unsigned>(magnitude % 10000);
-  if (fraction != 0) {
-    const unsigned high = fraction / 100;
-    const unsigned low = fraction % 100;
-    if (low != 0) {
-      if (low % 10 != 0) *--out = DigitPair(low)[1];
-      *--out = DigitPair(low)[0];
-      *--out = DigitPair(high)[1];
-      *--out = DigitPair(high)[0];
-    } else {
-      if (high % 10 != 0) *--out = DigitPair(high)[1];
-      *--out = DigitPair(high)[0];
-    }
-    // The last and the first byte without a loop (see StartsWithAt); a separator of three
-    // bytes or more also has bytes between them.
-    const std::size_t separatorLength = decimalSeparator.size();
-    if (separatorLength != 0) {
-      out -= separatorLength;
-      out[0] = decimalSeparator[0];
-      for (std::size_t i = 1; i + 1 < separatorLength; ++i) out[i] = decimalSeparator[i];
-      out[separatorLength - 1] = decimalSeparator[separatorLength - 1];
-    }
-  }
-  // The integer digits in one or two words of eight, leading zeros included, and the text
-  // starts at the first significant one: how many digits an amount has is as good as
-  // random, and a loop that stopped after them would mispredict its exit.
-  const std::uint64_t whole = magnitude / 10000;  // at most 15 digits
-  char* const wholeEnd = out;
-  out = WriteEightDigits(out, whole % 100'000'000);
-  if (whole >= 100'000'000) WriteEightDigits(out, whole / 100'000'000);
-  out = wholeEnd - DecimalLength(whole);
-  if (negative) *--out = '-';
-  return out;
-}
-
-// A sign, 15 integer digits and 4 fraction digits. The integer digits' two words of eight
-// take the sign's place too, no more.
-constexpr std::size_t MaxDigitsLength = 20;
-
-void AppendNumberText(std::string& text, Currency value, std::string_view decimalSeparator) {
-  char buffer[64];
-  if (decimalSeparator.size() > sizeof buffer - MaxDigitsLength) {  // no locale has one this long
-    const std::size_t offset = text.size();
-    text.resize(offset + MaxDigitsLength + decimalSeparator.size());
-    char* const end = text.data() + text.size();
-    const char* start = RenderCurrency(value, decimalSeparator, end);
-    text.erase(offset, static_cast<std::size_t>(start - (text.data() + offset)));
-    return;
-  }
-  char* const end = buffer + sizeof buffer;
-  const char* start = RenderCurrency(value, decimalSeparator, end);
-  text.append(start, static_cast<std::size_t>(end - start));
 }
 
 // The count of ten-thousandths at a row, or the fault of a result too large.

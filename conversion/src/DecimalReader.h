@@ -25,15 +25,9 @@ constexpr bool IsShort(const DecimalNumber& number) {
          number.fractionDigits <= -SmallestLeadingExponent;
 }
 
-// The value of the number rounded to `bits` significant bits, ties to even; nothing when
-// it is 10^39 or more. Amounts below 10^-20 come back as zero, which changes no result.
-// Every path computes the same correctly rounded value: the fast one exactly, the wide
-// one where its error bound decides, the exact comparison for any number of digits.
-constexpr std::optional<Extended> DecimalToBinary(const DecimalNumber& number, int bits) {
-  if (IsShort(number)) {
-    if (number.value == 0) return Extended{number.negative, 0, 0};
-    return DecimalToBinaryFast(number.negative, number.value, static_cast<int>(number.fractionDigits), bits);
-  }
+// The amounts that are not short: their significant digits, then the fast path where
+// they fit it, else the wide one and, where its error bound does not decide, the exact one.
+constexpr std::optional<Extended> LongToBinary(const DecimalNumber& number, int bits) {
   const SignificantDigits digits = FindSignificantDigits(number);
   if (digits.Count() == 0 || digits.leadingExponent < SmallestLeadingExponent)
     return Extended{number.negative, 0, 0};
@@ -46,6 +40,16 @@ constexpr std::optional<Extended> DecimalToBinary(const DecimalNumber& number, i
   const Extended wide = DecimalToBinaryWide(number.negative, digits, bits, halfway);
   if (!wide.IsZero()) return wide;
   return DecimalToBinaryExact(number.negative, digits, halfway, bits);
+}
+
+// The value of the number rounded to `bits` significant bits, ties to even; nothing when
+// it is 10^39 or more. Amounts below 10^-20 come back as zero, which changes no result.
+// Every path computes the same correctly rounded value: the fast one exactly, the wide
+// one where its error bound decides, the exact comparison for any number of digits.
+constexpr std::optional<Extended> DecimalToBinary(const DecimalNumber& number, int bits) {
+  if (!IsShort(number)) return LongToBinary(number, bits);
+  if (number.value == 0) return Extended{number.negative, 0, 0};
+  return DecimalToBinaryFast(number.negative, number.value, static_cast<int>(number.fractionDigits), bits);
 }
 
 }  // namespace kurswandler

@@ -55,21 +55,17 @@ constexpr std::uint64_t LoadEight(const char* text) {
   return eight;
 }
 
-// The up to eight bytes of `text` from `at` on, the first in the lowest byte, and a zero
-// byte for each one past the text's end: a zero byte is neither a digit nor a '0', so a
-// run of digits or of zeros ends there by itself. One load where eight bytes follow, one
-// that ends at the text's end in a text of eight bytes or more, byte by byte in a shorter one.
+// The eight bytes of `text` from `at` on, the first in the lowest byte, in a text of at
+// least eight; where fewer than eight are left, the text's last eight moved down, with a
+// zero byte for each one past its end. A zero byte is neither a digit nor a '0', so a run
+// of either ends there by itself, and no loop has to find the end byte by byte.
 constexpr std::uint64_t LoadAt(std::string_view text, std::size_t at) {
-  assert(at <= text.size());
+  assert(text.size() >= 8 && at <= text.size());
   const std::size_t rest = text.size() - at;
   if (rest >= 8) return LoadEight(text.data() + at);
   // In two steps: a shift by 64, for nothing left, is undefined.
   const auto drop = static_cast<int>(4 * (8 - rest));
-  if (text.size() >= 8) return (LoadEight(text.data() + text.size() - 8) >> drop) >> drop;
-  std::uint64_t eight = 0;
-  for (std::size_t k = 0; k < rest; ++k)
-    eight |= std::uint64_t{static_cast<unsigned char>(text[at + k])} << (8 * k);
-  return eight;
+  return (LoadEight(text.data() + text.size() - 8) >> drop) >> drop;
 }
 
 inline constexpr std::uint64_t EightZeros = 0x3030303030303030;
@@ -106,10 +102,16 @@ constexpr std::uint64_t ParseLeading(std::uint64_t eight, int count) {
   return ParseEight(((eight << drop) << drop) | ((EightZeros >> (4 * count)) >> (4 * count)));
 }
 
-// Passes the run of digits from `at`, adding them to `value`, and returns where it ends.
-// The value is used only when the amount has at most 19 digits (it wraps past that), so
-// beyond 24 digits of a run, as in a pasted text, the run is only checked.
+// Passes the run of digits from `at`, adding them to `value`, and returns where it ends:
+// in a text of eight bytes or more eight at a time, else one by one. The value is used
+// only when the amount has at most 19 digits (it wraps past that), so beyond 24 digits of
+// a run, as in a pasted text, the run is only checked.
 constexpr std::size_t ScanDigitRun(std::string_view text, std::size_t at, std::uint64_t& value) {
+  if (text.size() < 8) {
+    for (; at < text.size() && IsDigit(text[at]); ++at)
+      value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
+    return at;
+  }
   for (const std::size_t readUpTo = at + 24; at < readUpTo; at += 8) {
     const std::uint64_t eight = LoadAt(text, at);
     if (!AreEightDigits(eight)) {  // the run ends in this word: its digits in one step

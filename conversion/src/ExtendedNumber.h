@@ -2,6 +2,7 @@
 // every step of the conversion goes through: round to nearest, ties to even.
 #pragma once
 
+#include <bit>
 #include <cassert>
 #include <cstdint>
 
@@ -58,31 +59,55 @@ constexpr Uint128 RoundShift(Uint128 value, int dropBits, bool sticky) {
   }
   // Bitwise, not short-circuit: whether a value rounds up is as good as random, and a
   // mispredicted branch would cost more than the whole rounding.
-  const bool up = above | (tie & (sticky | ((kept.low & 1U) != 0)));
-  return Add(kept, MakeUint128(up ? 1U : 0U));
+  const std::uint64_t up =
+      static_cast<std::uint64_t>(above) |
+      (static_cast<std::uint64_t>(tie) & (static_cast<std::uint64_t>(sticky) | kept.low));
+  return Add(kept, MakeUint128(up & 1U));
 }
 
-// Rounds the exact value (value + sticky) * 2^exponent to `bits` significant bits.
+// The rule itself, once the value is cut below its `bits` kept bits (the top one set):
+// up when what was dropped is above one half, or exactly one half and the kept bits are
+// odd. Bitwise, not short-circuit: whether a value rounds up is as good as random, and a
+// mispredicted branch would cost more than the whole rounding.
+constexpr Extended RoundKept(bool negative, std::uint64_t kept, bool half, bool beyondHalf, int exponent,
+                             int bits) {
+  const std::uint64_t up = static_cast<std::uint64_t>(half) & (static_cast<std::uint64_t>(beyondHalf) | kept);
+  const std::uint64_t rounded = kept + (up & 1U);
+  // Rounding all ones up carries into a new leading bit: 2^bits, held as 2^(bits - 1) * 2.
+  if (static_cast<int>(std::bit_width(rounded)) != bits)
+    return {negative, std::uint64_t{1} << (bits - 1), exponent + 1};
+  return {negative, rounded, exponent};
+}
+
+// Rounds the exact value (value + sticky) * 2^exponent to `bits` significant bits. The
+// value is moved up to fill 128 bits: the kept bits are then the top of the high word,
+// the first bit below them says whether what is dropped reaches one half, and the bits
+// after it and the sticky bit whether it exceeds one half.
 constexpr Extended RoundToBits(bool negative, Uint128 value, int exponent, bool sticky, int bits) {
   assert(bits >= 1 && bits <= 64);
   const int length = BitLength(value);
   if (length == 0) return {negative, 0, 0};
-  if (length <= bits) {
-    assert(!sticky);
-    const int shift = bits - length;
-    return {negative, ShiftLeft(value, shift).low, exponent - shift};
-  }
-  int dropBits = length - bits;
-  Uint128 rounded = RoundShift(value, dropBits, sticky);
-  if (BitLength(rounded) > bits) {  // rounding up carried into a new leading bit
-    rounded = ShiftRight(rounded, 1);
-    ++dropBits;
-  }
-  return {negative, rounded.low, exponent + dropBits};
+  assert(length > bits || !sticky);
+  const int shift = 128 - length;
+  const Uint128 top = ShiftLeft(value, shift);
+  const Uint128 dropped = ShiftLeft(top, bits);
+  return RoundKept(negative, top.high >> (64 - bits), (dropped.high >> 63) != 0,
+                   sticky || ((dropped.high << 1) | dropped.low) != 0, exponent + 128 - shift - bits, bits);
 }
 
+// The same for a value held in 64 bits, as every rounding of a rounded value is.
 constexpr Extended RoundToBits(const Extended& value, int bits) {
-  return RoundToBits(value.negative, MakeUint128(value.significand), value.exponent, false, bits);
+  assert(bits >= 1 && bits <= 64);
+  const auto length = static_cast<int>(std::bit_width(value.significand));
+  if (length == 0) return {value.negative, 0, 0};
+  if (length <= bits) {
+    const int shift = bits - length;
+    return {value.negative, value.significand << shift, value.exponent - shift};
+  }
+  const int dropBits = length - bits;
+  const std::uint64_t dropped = value.significand << (64 - dropBits);
+  return RoundKept(value.negative, value.significand >> dropBits, (dropped >> 63) != 0, (dropped << 1) != 0,
+                   value.exponent + dropBits, bits);
 }
 
 }  // namespace kurswandler

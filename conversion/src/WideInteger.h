@@ -1,6 +1,10 @@
 // A 128-bit unsigned integer, just wide enough for every exact product and quotient the
-// conversion needs, and the 256-bit product of two of them. Only MultiplyFull and
-// DivideNarrow touch compiler extensions.
+// conversion needs, and the 256-bit product of two of them.
+//
+// Six functions use compiler extensions, each beside a plain path: ShiftLeft, ShiftRight,
+// Add and Subtract (the native 128-bit type, through detail::ToNative and FromNative),
+// MultiplyFull (the native type, or _umul128) and DivideNarrow (divq, the native type, or
+// _udiv128).
 #pragma once
 
 #include <bit>

@@ -3,7 +3,12 @@ code of a version, and the summary information that wixl 0.101 fills from the cl
 from chance.
 
   msi_tool.py fragment FOLDER WXS      the WiX fragment of FOLDER's files but the program
-  msi_tool.py product-code WXS VERSION the product code of VERSION
+  msi_tool.py product-code WXS VERSION FOLDER EPOCH
+        the product code of a build of VERSION from FOLDER's files at EPOCH
+  msi_tool.py finish MSI FOLDER
+        adds what wixl 0.101 cannot write: the version and language of every program in
+        FOLDER, the program's folder at the end of the user's PATH, the upgrade of an
+        installed package of the same version, and the repair by installing again
   msi_tool.py stamp MSI WXS EPOCH FROM TO
         sets the creation and save times, which wixl took from the clock somewhere in the
         seconds FROM..TO, to EPOCH; the template's language to German; and the package
@@ -12,6 +17,7 @@ import hashlib
 import os
 import re
 import struct
+import subprocess
 import sys
 import uuid
 from xml.sax.saxutils import quoteattr
@@ -27,6 +33,20 @@ def identifier(prefix, relative):
     return name
 
 
+def product_name(wxs):
+    found = re.findall(r'<Product\s[^>]*\bName="([^"]+)"', open(wxs, encoding="utf-8").read())
+    if len(found) != 1:
+        raise SystemExit(f"msi_tool: {wxs} names no single product")
+    return found[0]
+
+
+def key_path(indent, component, product):
+    """A component in the user's profile is this user's when its value under HKCU is there
+    (a file there may be another user's); one value a component, named after it."""
+    key = quoteattr("Software\\" + product)
+    return f'{indent}  <RegistryValue Root="HKCU" Key={key} Name={quoteattr(component)} Type="integer" Value="1" KeyPath="yes"/>'
+
+
 def fragment(folder, wxs):
     lines, components, seen = [], [], set()
 
@@ -35,6 +55,8 @@ def fragment(folder, wxs):
             raise SystemExit(f"msi_tool: two paths give the identifier {name}")
         seen.add(name)
         return name
+
+    product = product_name(wxs)
 
     def walk(directory, relative, depth):
         indent = "  " * depth
@@ -50,21 +72,21 @@ def fragment(folder, wxs):
             elif not (relative == "" and entry == PROGRAM):
                 component = unique(identifier("f_", inner))
                 components.append(component)
-                # The component's GUID follows from its key file, so it stays across versions.
+                # The component's GUID follows from its key path, so it stays across versions.
                 lines.append(f'{indent}<Component Id={quoteattr(component)} Guid="*" Win64="yes">')
+                lines.append(key_path(indent, component, product))
                 lines.append(f'{indent}  <File Id={quoteattr(component)} Name={quoteattr(entry)} '
-                             f'Source={quoteattr("$(var.SourceDir)/" + inner)} KeyPath="yes"/>')
+                             f'Source={quoteattr("$(var.SourceDir)/" + inner)}/>')
                 if removes_folder:
                     lines.append(f'{indent}  <RemoveFolder Id={quoteattr(identifier("r_", relative))} On="uninstall"/>')
                     removes_folder = False
                 lines.append(f"{indent}</Component>")
         if removes_folder:
-            # A folder of folders only: a component without a file removes it, and as it
-            # has no key file to derive a GUID from, its GUID comes from its path.
+            # A folder of folders only: a component without a file removes it.
             component = unique(identifier("c_", relative))
             components.append(component)
-            guid = str(uuid.uuid5(upgrade_code(wxs), "Folder " + relative)).upper()
-            lines.append(f'{indent}<Component Id={quoteattr(component)} Guid="{guid}" Win64="yes">')
+            lines.append(f'{indent}<Component Id={quoteattr(component)} Guid="*" Win64="yes">')
+            lines.append(key_path(indent, component, product))
             lines.append(f'{indent}  <RemoveFolder Id={quoteattr(identifier("r_", relative))} On="uninstall"/>')
             lines.append(f"{indent}</Component>")
 
@@ -99,10 +121,84 @@ def braced(code):
     return "{" + str(code).upper() + "}"
 
 
-def product_code(wxs, version):
-    """A major upgrade needs a new product code for every version; a name-based UUID gives
-    one that is the same in every build of that version."""
-    return braced(uuid.uuid5(upgrade_code(wxs), "ProductCode " + version))
+def product_code(wxs, version, folder, epoch):
+    """Windows Installer takes a package with an installed product code for that product:
+    one with other contents under the same code it refuses (error 1638). So the code
+    follows from all that goes into the package (the version, the .wxs, every file and the
+    time the build writes into it): the same build gives the same code, any other build,
+    of the same version too, another one, which upgrades the installed one."""
+    digest = hashlib.sha256(f"{version}\0{epoch}\0".encode())
+    digest.update(open(wxs, "rb").read())
+    for directory, folders, names in sorted(os.walk(folder)):
+        folders.sort()
+        for name in sorted(names):
+            path = os.path.join(directory, name)
+            digest.update(b"\0" + os.path.relpath(path, folder).encode() + b"\0")
+            digest.update(open(path, "rb").read())
+    return braced(uuid.uuid5(upgrade_code(wxs), "ProductCode " + digest.hexdigest()))
+
+
+def program_version(path):
+    """The file version and the language of a Windows program's version block, as the File
+    table writes them ("1.0.0.0", "1031"); Windows replaces a file by version only."""
+    data = open(path, "rb").read()
+    found = data.find(struct.pack("<I", 0xFEEF04BD))
+    if found < 0:
+        raise SystemExit(f"msi_tool: {path} has no version block")
+    most, least = struct.unpack_from("<II", data, found + 8)
+    version = f"{most >> 16}.{most & 0xFFFF}.{least >> 16}.{least & 0xFFFF}"
+    text = data[found:found + 4096].decode("utf-16-le", "replace")
+    # The key of its string table, language and code page in hex, follows the block's name
+    # after the table's three 16-bit sizes and type.
+    table = re.search(r"StringFileInfo.{1,6}?([0-9A-Fa-f]{4})[0-9A-Fa-f]{4}", text, re.DOTALL)
+    if not table:
+        raise SystemExit(f"msi_tool: the version block of {path} has no language")
+    return version, str(int(table.group(1), 16))
+
+
+def table(msi, name):
+    """A table's rows as dictionaries of its columns."""
+    lines = subprocess.run(["msiinfo", "export", msi, name], check=True, capture_output=True,
+                           text=True).stdout.replace("\r", "").split("\n")
+    columns = lines[0].split("\t")
+    return [dict(zip(columns, line.split("\t"))) for line in lines[3:] if line]
+
+
+def finish(msi, folder):
+    def sql(query):
+        subprocess.run(["msibuild", msi, "-q", query], check=True)
+
+    programs = {name: os.path.join(d, name) for d, _, names in os.walk(folder) for name in names if name.endswith(".exe")}
+    for row in table(msi, "File"):
+        name = row["FileName"].split("|")[-1]
+        if name.endswith(".exe"):
+            version, language = program_version(programs[name])
+            sql(f"UPDATE `File` SET `Version` = '{version}', `Language` = '{language}' WHERE `File` = '{row['File']}'")
+    # The program's folder at the end of the user's PATH (HKCU\Environment), that part alone
+    # taken out again on uninstall ("=-": set on install, removed on uninstall; "[~];": after
+    # what is there).
+    sql("CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL LOCALIZABLE, "
+        "`Value` CHAR(255) LOCALIZABLE, `Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)")
+    sql("INSERT INTO `Environment` (`Environment`, `Name`, `Value`, `Component_`) "
+        "VALUES ('PATH', '=-PATH', '[~];[INSTALLDIR]', 'Program')")
+    for action, sequence in [("RemoveEnvironmentStrings", 3300), ("WriteEnvironmentStrings", 5200)]:
+        sql(f"INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('{action}', {sequence})")
+    # A package of the installed version with another product code (a rebuild) upgrades it
+    # too, as WiX's AllowSameVersionUpgrades does: the version range includes its upper end.
+    for row in table(msi, "Upgrade"):
+        if row["ActionProperty"] == "WIX_UPGRADE_DETECTED":
+            sql(f"DELETE FROM `Upgrade` WHERE `ActionProperty` = 'WIX_UPGRADE_DETECTED'")
+            sql("INSERT INTO `Upgrade` (`UpgradeCode`, `VersionMin`, `VersionMax`, `Attributes`, `ActionProperty`) "
+                f"VALUES ('{row['UpgradeCode']}', '{row['VersionMin']}', '{row['VersionMax']}', "
+                f"{int(row['Attributes']) | 512}, 'WIX_UPGRADE_DETECTED')")
+    # The same package installed once more repairs: every file that is missing comes back
+    # (REINSTALL=ALL with the default mode "omus"). A property set by an action of type 51
+    # before the costing; wixl's own sequencing of such an action orders its strings by
+    # chance, which would make two builds of the same package differ.
+    sql("INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) "
+        "VALUES ('RepairWhenInstalledAgain', 51, 'REINSTALL', 'ALL')")
+    sql("INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) "
+        "VALUES ('RepairWhenInstalledAgain', 'Installed AND NOT REMOVE AND NOT REINSTALL', 790)")
 
 
 # Properties of the summary information as the property set stores them: a type tag
@@ -155,6 +251,8 @@ if __name__ == "__main__":
         fragment(*arguments)
     elif command == "product-code":
         print(product_code(*arguments))
+    elif command == "finish":
+        finish(*arguments)
     elif command == "stamp":
         stamp(arguments[0], arguments[1], *(int(value) for value in arguments[2:]))
     else:

@@ -119,6 +119,12 @@ QRect TextBand(QLineEdit* edit) {
   return {cursor.center().x() - width, cursor.top(), width - 1, cursor.height()};
 }
 
+// The band of a button's caption, centred on the button.
+QRect CaptionBand(const QAbstractButton* button) {
+  const QSize text = button->fontMetrics().size(0, button->text());
+  return {button->rect().center() - QPoint(text.width(), text.height()) / 2, text};
+}
+
 // The tooltip on screen, if one is.
 QWidget* VisibleToolTip() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -281,6 +287,84 @@ class Unit1Test : public QObject {
   // What the window shows of a control, as a picture.
   QImage Shown(QWidget* control, const QRect& part) {
     return window_->grab(QRect(control->mapTo(window_.get(), part.topLeft()), part.size())).toImage();
+  }
+
+  // What the window shows of a label's caption, a field's text or the button's caption.
+  QImage ControlPicture(const QString& part) {
+    if (part.startsWith("Label")) {
+      auto* label = window_->findChild<QLabel*>(part);
+      return Shown(label, label->rect());
+    }
+    if (part == "Button1") return Shown(window_->Button1, CaptionBand(window_->Button1));
+    QLineEdit* edit = part == "ComboBox1" ? window_->ComboBox1->lineEdit() : window_->Edit1;
+    if (part.endsWith("selected")) {
+      edit->setFocus();
+      edit->selectAll();
+    }
+    return Shown(edit, TextBand(edit));
+  }
+
+  // An entry of the opened list (plain, highlighted by the keyboard, under the mouse), or the
+  // arrow on its scroll bar's button against the button's face.
+  void ListPicture(const QString& part, QImage& picture) {
+    window_->ComboBox1->showPopup();
+    QAbstractItemView* list = window_->ComboBox1->view();
+    QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+    if (part == "list scroll bar") {
+      QScrollBar* bar = list->verticalScrollBar();
+      QVERIFY(bar->isVisible());
+      picture = bar->grab(QRect(0, 0, bar->width(), bar->width())).toImage();
+    } else {
+      list->setCurrentIndex(list->model()->index(1, 0));
+      int row = part.endsWith("highlighted") ? 1 : 2;
+      if (part.endsWith("mouse")) {
+        row = 3;
+        QTest::mouseMove(list->viewport(), list->visualRect(list->model()->index(row, 0)).center());
+        QCOMPARE(list->currentIndex().row(), row);
+      }
+      picture = list->viewport()->grab(list->visualRect(list->model()->index(row, 0))).toImage();
+    }
+    window_->ComboBox1->hidePopup();
+  }
+
+  // The windows the program opens besides its own: the error box (its text or its button),
+  // the amount field's context menu, a picture's tooltip.
+  void OwnWindowPicture(const QString& part, QImage& picture) {
+    if (part == "tooltip") {
+      ToolTipPicture(window_->Image1, picture);
+    } else if (part == "context menu entry") {
+      window_->Edit1->setFocus();
+      QMenu* menu = OpenContextMenu(window_->Edit1);
+      QVERIFY(menu != nullptr);
+      QVERIFY(QTest::qWaitForWindowExposed(menu));
+      const auto entry =
+          std::find_if(menu->actions().cbegin(), menu->actions().cend(),
+                       [](const QAction* action) { return action->isEnabled() && !action->isSeparator(); });
+      QVERIFY(entry != menu->actions().cend());
+      picture = menu->grab(menu->actionGeometry(*entry)).toImage();
+      menu->close();
+    } else {
+      MessageBoxAnswerer answerer([&picture, button = part.endsWith("button")](QMessageBox* box) {
+        if (!picture.isNull()) return;
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        auto* message = box->findChild<QLabel*>("qt_msgbox_label");
+        if (button) picture = ok->grab(CaptionBand(ok)).toImage();
+        if (!button && message != nullptr) picture = box->grab(message->geometry()).toImage();
+      });
+      RunStep("amount:abc");
+      RunStep("click");
+      QCOMPARE(answerer.seen.size(), 1);
+    }
+  }
+
+  // A picture's tooltip, shown, drawn inside its frame (which is no text), and hidden again.
+  static void ToolTipPicture(QLabel* image, QImage& picture) {
+    QToolTip::showText(image->mapToGlobal(image->rect().center()), image->toolTip(), image);
+    QWidget* tip = nullptr;
+    QTRY_VERIFY((tip = VisibleToolTip()) != nullptr);
+    picture = tip->grab(tip->rect().adjusted(3, 3, -3, -3)).toImage();
+    QToolTip::hideText();
+    QTRY_VERIFY(VisibleToolTip() == nullptr);
   }
 
  private slots:
@@ -889,13 +973,10 @@ class Unit1Test : public QObject {
     program->setBaseStyle(new FaintTooltips(QStyleFactory::create(style)));
     BuildWindow();
     for (QLabel* image : {window_->Image1, window_->Image2}) {
-      QToolTip::showText(image->mapToGlobal(image->rect().center()), image->toolTip(), image);
-      QWidget* tip = nullptr;
-      QTRY_VERIFY((tip = VisibleToolTip()) != nullptr);
-      // Inside the tooltip's frame, which is no text.
-      const Drawn drawn = DrawnColours(tip->grab(tip->rect().adjusted(3, 3, -3, -3)).toImage());
-      QToolTip::hideText();
-      QTRY_VERIFY(VisibleToolTip() == nullptr);
+      QImage picture;
+      ToolTipPicture(image, picture);
+      if (QTest::currentTestFailed()) return;
+      const Drawn drawn = DrawnColours(picture);
       QVERIFY2(drawn.contrast >= 4.5,
                qPrintable(QString("%1: %2 on %3: %4 : 1")
                               .arg(image->objectName(), drawn.text.name(), drawn.background.name())
@@ -923,77 +1004,14 @@ class Unit1Test : public QObject {
     RunStep("amount:99,99");
     RunStep("click");
     QImage picture;
-    if (part.startsWith("Label")) {
-      auto* label = window_->findChild<QLabel*>(part);
-      picture = Shown(label, label->rect());
-    } else if (part.startsWith("Edit1") || part == "ComboBox1") {
-      QLineEdit* edit = part == "ComboBox1" ? window_->ComboBox1->lineEdit() : window_->Edit1;
-      if (part.endsWith("selected")) {
-        edit->setFocus();
-        edit->selectAll();
-      }
-      picture = Shown(edit, TextBand(edit));
-    } else if (part == "Button1") {
-      QPushButton* button = window_->Button1;
-      const QSize text = button->fontMetrics().size(0, button->text());
-      picture = Shown(button, QRect(button->rect().center() - QPoint(text.width(), text.height()) / 2, text));
-    } else if (part.startsWith("list entry")) {
-      window_->ComboBox1->showPopup();
-      QAbstractItemView* list = window_->ComboBox1->view();
-      QVERIFY(QTest::qWaitForWindowExposed(list->window()));
-      list->setCurrentIndex(list->model()->index(1, 0));
-      int row = part.endsWith("highlighted") ? 1 : 2;
-      if (part.endsWith("mouse")) {
-        row = 3;
-        QTest::mouseMove(list->viewport(), list->visualRect(list->model()->index(row, 0)).center());
-        QCOMPARE(list->currentIndex().row(), row);
-      }
-      picture = list->viewport()->grab(list->visualRect(list->model()->index(row, 0))).toImage();
-      window_->ComboBox1->hidePopup();
-    } else if (part == "list scroll bar") {
-      // The arrow on its button against the button's face.
-      window_->ComboBox1->showPopup();
-      QScrollBar* bar = window_->ComboBox1->view()->verticalScrollBar();
-      QVERIFY(QTest::qWaitForWindowExposed(bar->window()));
-      QVERIFY(bar->isVisible());
-      picture = bar->grab(QRect(0, 0, bar->width(), bar->width())).toImage();
-      window_->ComboBox1->hidePopup();
-    } else if (part.startsWith("error box")) {
-      MessageBoxAnswerer answerer([&picture, &part](QMessageBox* box) {
-        if (!picture.isNull()) return;
-        if (part.endsWith("button")) {
-          QAbstractButton* ok = box->button(QMessageBox::Ok);
-          const QSize text = ok->fontMetrics().size(0, ok->text());
-          picture =
-              ok->grab(QRect(ok->rect().center() - QPoint(text.width(), text.height()) / 2, text)).toImage();
-          return;
-        }
-        auto* message = box->findChild<QLabel*>("qt_msgbox_label");
-        if (message != nullptr) picture = box->grab(message->geometry()).toImage();
-      });
-      RunStep("amount:abc");
-      RunStep("click");
-      QCOMPARE(answerer.seen.size(), 1);
-    } else if (part == "context menu entry") {
-      window_->Edit1->setFocus();
-      QMenu* menu = OpenContextMenu(window_->Edit1);
-      QVERIFY(menu != nullptr);
-      QVERIFY(QTest::qWaitForWindowExposed(menu));
-      const auto entry =
-          std::find_if(menu->actions().cbegin(), menu->actions().cend(),
-                       [](const QAction* action) { return action->isEnabled() && !action->isSeparator(); });
-      QVERIFY(entry != menu->actions().cend());
-      picture = menu->grab(menu->actionGeometry(*entry)).toImage();
-      menu->close();
-    } else if (part == "tooltip") {
-      QLabel* image = window_->Image1;
-      QToolTip::showText(image->mapToGlobal(image->rect().center()), image->toolTip(), image);
-      QWidget* tip = nullptr;
-      QTRY_VERIFY((tip = VisibleToolTip()) != nullptr);
-      picture = tip->grab(tip->rect().adjusted(3, 3, -3, -3)).toImage();
-      QToolTip::hideText();
-      QTRY_VERIFY(VisibleToolTip() == nullptr);
+    if (part.startsWith("list")) {
+      ListPicture(part, picture);
+    } else if (part.startsWith("error box") || part == "context menu entry" || part == "tooltip") {
+      OwnWindowPicture(part, picture);
+    } else {
+      picture = ControlPicture(part);
     }
+    if (QTest::currentTestFailed()) return;
     QVERIFY(!picture.isNull());
     const Drawn drawn = DrawnColours(picture);
     // The list, the box and the menu are the window's, in the window's colours, not in the

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Windows executable under Wine on a real X server (Xvfb) with a window manager
 # (jwm), drives it with real input events only and reads what it shows from the screen.
-# Expects WINEPREFIX to be a prepared prefix. Usage: e2e_wine.sh KURSWANDLER.EXE [SCREENSHOT.png]
+# Expects WINEPREFIX to be a prepared prefix. Usage: check_window_wine.sh KURSWANDLER.EXE [SCREENSHOT.png]
 set -euo pipefail
 executable=$1
 screenshot=${2:-}
@@ -16,4 +16,4 @@ x86_64-w64-mingw32-gcc-posix -municode -O2 -o "$work/wine_windows.exe" "$here/wi
 # The driver opens its Wine session on an X display (wine_session.py), with the German
 # locale Wine takes the decimal comma from. The drivers share modules; their compiled
 # copies stay out of the source tree.
-PYTHONDONTWRITEBYTECODE=1 python3 "$here/e2e_wine_drive.py" "$executable" "$screenshot" "$work"
+PYTHONPATH="$here/../../app/tests" PYTHONDONTWRITEBYTECODE=1 python3 "$here/check_window_wine.py" "$executable" "$screenshot" "$work"

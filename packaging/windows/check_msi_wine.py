@@ -1,7 +1,8 @@
 """Installs, upgrades, downgrades and uninstalls the Windows installer with Wine's msiexec in
 a prefix of its own, and compares the prefix's files and registry before and after.
-Started by msi_wine.sh, which prepares the prefix and builds the newer version.
-Usage: msi_wine.py KURSWANDLER.msi NEWER.msi ZIP_FOLDER ICON.ico SCREENSHOT WORKDIR"""
+Started by check_msi_wine.sh, which prepares the prefix and builds the newer version.
+Usage: check_msi_wine.py KURSWANDLER.msi REBUILT.msi NEWER.msi ZIP_FOLDER ICON.ico SCREENSHOT WORKDIR
+(REBUILT: another build of the same version)"""
 import os
 import re
 import shutil
@@ -12,7 +13,7 @@ import sys
 import e2e_checks
 from e2e_checks import check, report, run
 
-msi, newer_msi, staging, icon, screenshot, work = sys.argv[1:7]
+msi, rebuilt_msi, newer_msi, staging, icon, screenshot, work = sys.argv[1:8]
 here = os.path.dirname(os.path.abspath(__file__))
 prefix = os.environ["WINEPREFIX"]
 drive_c = os.path.join(prefix, "drive_c")
@@ -181,9 +182,30 @@ def changes(before, after):
         else:
             change = [f"~ [{key}] {name}: {old.get(name)} -> {new.get(name)}"
                       for name in sorted(set(old) | set(new)) if old.get(name) != new.get(name)]
-        own = WINE_OWN_KEYS.match(key) or (old is None and not new and INSTALLER_OWN_KEYS.match(key))
+        own = (WINE_OWN_KEYS.match(key) or (old is None and not new and INSTALLER_OWN_KEYS.match(key))
+               or same_but_separators(key, old, new))
         (aside if own else found).extend(change)
     return found, aside
+
+
+ENVIRONMENT = "HKCU\\Environment"
+# The user's environment as regedit exports it: under the user's SID in HKEY_USERS.
+USER_ENVIRONMENT = re.compile(r"^HKEY_USERS\\S-1-5-21-[0-9-]+\\Environment$", re.IGNORECASE)
+
+
+def path_entries(keys):
+    """The entries of the user's PATH, less empty ones: Wine 8's msi takes its part out of
+    a PATH but leaves the ";" before it, an entry of nothing."""
+    raw = next((values.get('"PATH"') for key, values in keys.items() if USER_ENVIRONMENT.match(key)), None)
+    return [entry for entry in value(raw).split(";") if entry] if raw else []
+
+
+def same_but_separators(key, old, new):
+    """A change of the user's PATH that only left empty entries behind (see path_entries)."""
+    if not USER_ENVIRONMENT.match(key) or old is None or new is None:
+        return False
+    changed = {name for name in set(old) | set(new) if old.get(name) != new.get(name)}
+    return changed == {'"PATH"'} and path_entries({key: old}) == path_entries({key: new})
 
 
 def check_no_changes(before, after, what):
@@ -231,16 +253,30 @@ def shortcut(path):
 
 
 version, newer_version = (msiinfo_property(package, "ProductVersion") for package in (msi, newer_msi))
-product, newer_product = (msiinfo_property(package, "ProductCode") for package in (msi, newer_msi))
+product, rebuilt_product, newer_product = (msiinfo_property(package, "ProductCode")
+                                           for package in (msi, rebuilt_msi, newer_msi))
 start_server()
+# Another program's folder on the user's PATH, which the installer must leave as it is.
+OTHERS_PATH = "C:\\Werkzeuge"
+wine("reg", "add", ENVIRONMENT, "/v", "PATH", "/t", "REG_EXPAND_SZ", "/d", OTHERS_PATH, "/f")
 local_app_data = capture("wine", "cmd", "/c", "echo %LOCALAPPDATA%").strip()
 install_dir = local_app_data + "\\Programs\\Kurswandler"
 start_menu = os.path.join(unix_path(capture("wine", "cmd", "/c", "echo %APPDATA%").strip()),
                           "Microsoft", "Windows", "Start Menu", "Programs")
 link = os.path.join(start_menu, "Kurswandler.lnk")
 
-print(f"== Installing {os.path.basename(msi)} (version {version})", flush=True)
+print(f"== Installing {os.path.basename(msi)} for all users is refused", flush=True)
 empty = snapshot()
+# The files would go into the installing user's profile alone: the package installs per
+# user only, and says so before it changes anything.
+code, log = msiexec("/i", windows_path(msi), "ALLUSERS=1", "/qn", log="allusers.log")
+# (Wine logs a failed launch condition as "Return value 0", and no action after it.)
+check(code == 1603 and "LaunchConditions. Return value 0" in log
+      and "Action start" not in log.partition("LaunchConditions. Return value 0")[2],
+      f"msiexec /i ALLUSERS=1 stops at the launch condition with 1603 (it ended with {code})")
+check_no_changes(empty, snapshot(), "the refused install for all users changes no file and no registry key")
+
+print(f"== Installing {os.path.basename(msi)} (version {version})", flush=True)
 code, _ = msiexec("/i", windows_path(msi), "/qn", log="install.log")
 check(code == 0, f"msiexec /i ends with 0 (it ended with {code})")
 
@@ -281,10 +317,41 @@ icons = [value(values['"ProductIcon"']) for key, values in keys.items()
 check(len(icons) == 1 and os.path.isfile(unix_path(icons[0])) and open(unix_path(icons[0]), "rb").read() == open(icon, "rb").read(),
       f"the product's icon is the coin icon (it is {icons})")
 
+check(path_entries(keys) == [OTHERS_PATH, install_dir + "\\"],
+      f"the user's PATH is {OTHERS_PATH} and then {install_dir}\\ (it is {path_entries(keys)})")
+# A new console, started in another folder, finds kurswandler-cli on the PATH.
+cli = subprocess.run(["wine", "cmd", "/c", "kurswandler-cli", "--version"], env=headless, cwd=work,
+                     capture_output=True, text=True)
+check(cli.stdout.startswith(f"kurswandler-cli {version}"),
+      f"a new console runs \"kurswandler-cli --version\" (it printed {cli.stdout.strip()!r}, {cli.stderr.strip()[-200:]!r})")
+
+print("== Installing the same package again repairs it", flush=True)
+broken = ["kurswandler-cli.exe", "HINWEIS.txt"]
+for name in broken:
+    os.remove(os.path.join(installed, name))
+code, _ = msiexec("/i", windows_path(msi), "/qn", log="repair.log")
+check(code == 0, f"msiexec /i of the installed package ends with 0 (it ended with {code})")
+check(all(os.path.isfile(os.path.join(installed, name)) and open(os.path.join(installed, name), "rb").read()
+          == open(os.path.join(staging, name), "rb").read() for name in broken),
+      f"the removed {broken} are back with the zip's bytes")
+check(list(uninstall_entries(registry())) == list(entries), "still one entry in the list of installed programs")
+
+print(f"== Installing a rebuild of version {version} over it", flush=True)
+code, _ = msiexec("/i", windows_path(rebuilt_msi), "/qn", log="rebuild.log")
+check(code == 0, f"msiexec /i of the rebuilt package ends with 0 (it ended with {code})")
+keys = registry()
+entries = uninstall_entries(keys)
+check(len(entries) == 1 and next(iter(entries)).endswith("\\" + rebuilt_product),
+      f"one entry in the list, the rebuild's {rebuilt_product} (found {list(entries)})")
+check(sorted(os.listdir(installed)) == sorted(os.listdir(staging)) and os.path.isfile(link),
+      "the program's files and its shortcut are there after the rebuild's install")
+check(path_entries(keys) == [OTHERS_PATH, install_dir + "\\"],
+      f"the program's folder is on the user's PATH once (it is {path_entries(keys)})")
+
 print("== The installed program, started as its shortcut starts it", flush=True)
 # On the X server Wine starts afresh, as it does for the other end-to-end tests.
 stop_server()
-code = subprocess.run(["bash", os.path.join(here, "e2e_wine.sh"), fields.get("target", program), screenshot]).returncode
+code = subprocess.run(["bash", os.path.join(here, "check_window_wine.sh"), fields.get("target", program), screenshot]).returncode
 subprocess.run(["wineserver", "-w"], env=headless, check=True)
 start_server()
 check(code == 0, "the installed program converts 99,99 DM to 51,1241 Euro under Wine")
@@ -316,14 +383,17 @@ check_no_changes(upgraded, snapshot(), "the refused older version changes no fil
 print("== Uninstalling", flush=True)
 code, _ = msiexec("/x", windows_path(newer_msi), "/qn", log="uninstall.log")
 check(code == 0, f"msiexec /x ends with 0 (it ended with {code})")
-check_no_changes(empty, snapshot(), "after uninstalling, the prefix's files and registry are as before the install")
+after = snapshot()
+check(path_entries(after[1]) == [OTHERS_PATH], f"after uninstalling, the user's PATH is {OTHERS_PATH} again "
+                                               f"(it is {path_entries(after[1])})")
+check_no_changes(empty, after, "after uninstalling, the prefix's files and registry are as before the install")
 
 home = os.environ["HOME"]
 menu_entries = [os.path.join(d, n) for d, _, ns in os.walk(home) for n in ns if n.endswith((".desktop", ".menu"))]
 check(not menu_entries, f"nothing went into the Linux desktop's menu (found {menu_entries})")
 
 if e2e_checks.failures and screenshot:
-    for log in ("install.log", "upgrade.log", "downgrade.log", "uninstall.log", "wine.log"):
+    for log in ("allusers.log", "install.log", "repair.log", "rebuild.log", "upgrade.log", "downgrade.log", "uninstall.log", "wine.log"):
         if os.path.exists(os.path.join(work, log)):
             shutil.copy(os.path.join(work, log), f"{screenshot}.{log}")
     print(f"  msiexec's logs: {screenshot}.*.log", flush=True)

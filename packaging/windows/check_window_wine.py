@@ -1,6 +1,6 @@
 """Drives the Windows build of Kurswandler under Wine as a person would, through xdotool,
 and reads what it shows from the screen with tesseract: Wine's windows offer no
-accessibility tree. Started by e2e_wine.sh; its Wine session on an X display is its own
+accessibility tree. Started by check_window_wine.sh; its Wine session on an X display is its own
 (wine_session.py)."""
 import os
 import shutil
@@ -9,6 +9,7 @@ import sys
 import time
 
 import e2e_checks
+import e2e_contrast
 import e2e_keys
 from e2e_checks import check, report, run
 from e2e_contrast import contrast
@@ -231,6 +232,171 @@ def write_catalogue(path, context, translations):
                         + b"\x69" + len(messages).to_bytes(4, "big") + messages)
 
 
+# Windows' high-contrast schemes as they set the system colours (HKCU\Control Panel\Colors,
+# red green blue): those of Windows 10's "High Contrast Black" and "High Contrast White".
+HIGH_CONTRAST = {
+    "black": {"Window": "0 0 0", "WindowText": "255 255 255", "ButtonFace": "0 0 0", "ButtonText": "255 255 255",
+              "Hilight": "26 235 255", "HilightText": "0 0 0", "GrayText": "63 242 63", "HotTrackingColor": "255 255 0",
+              "Menu": "0 0 0", "MenuText": "255 255 255", "MenuBar": "0 0 0", "MenuHilight": "26 235 255",
+              "InfoWindow": "0 0 0", "InfoText": "255 255 255", "Background": "0 0 0", "AppWorkspace": "0 0 0",
+              "ButtonShadow": "128 128 128", "ButtonHilight": "255 255 255", "ButtonLight": "255 255 255",
+              "ButtonDkShadow": "255 255 255", "ButtonAlternateFace": "0 0 0", "WindowFrame": "255 255 255",
+              "Scrollbar": "0 0 0", "ActiveTitle": "0 0 0", "GradientActiveTitle": "0 0 0", "TitleText": "255 255 255",
+              "InactiveTitle": "0 0 0", "GradientInactiveTitle": "0 0 0", "InactiveTitleText": "63 242 63",
+              "ActiveBorder": "0 0 0", "InactiveBorder": "0 0 0"},
+    "white": {"Window": "255 255 255", "WindowText": "0 0 0", "ButtonFace": "255 255 255", "ButtonText": "0 0 0",
+              "Hilight": "55 0 110", "HilightText": "255 255 255", "GrayText": "96 0 0", "HotTrackingColor": "0 0 159",
+              "Menu": "255 255 255", "MenuText": "0 0 0", "MenuBar": "255 255 255", "MenuHilight": "55 0 110",
+              "InfoWindow": "255 255 255", "InfoText": "0 0 0", "Background": "255 255 255",
+              "AppWorkspace": "255 255 255", "ButtonShadow": "128 128 128", "ButtonHilight": "0 0 0",
+              "ButtonLight": "0 0 0", "ButtonDkShadow": "0 0 0", "ButtonAlternateFace": "255 255 255",
+              "WindowFrame": "0 0 0", "Scrollbar": "255 255 255", "ActiveTitle": "255 255 255",
+              "GradientActiveTitle": "255 255 255", "TitleText": "0 0 0", "InactiveTitle": "255 255 255",
+              "GradientInactiveTitle": "255 255 255", "InactiveTitleText": "96 0 0", "ActiveBorder": "255 255 255",
+              "InactiveBorder": "255 255 255"},
+}
+COLOURS_KEY = "HKCU\\Control Panel\\Colors"
+
+
+def reg(*arguments):
+    """Wine's reg under the program's locale: Wine resets the region settings whenever it
+    starts under another locale than the last time."""
+    return subprocess.run(["wine", "reg", *arguments], env=environment, check=True, capture_output=True,
+                          text=True).stdout
+
+
+def set_colours(colours):
+    """Writes system colours, and gives those they replace; a program started afterwards
+    draws with them."""
+    listing = reg("query", COLOURS_KEY)
+    before = {fields[0]: " ".join(fields[2:]) for fields in (line.split() for line in listing.splitlines())
+              if len(fields) >= 3 and fields[1] == "REG_SZ"}
+    for name, value in colours.items():
+        reg("add", COLOURS_KEY, "/v", name, "/t", "REG_SZ", "/d", value, "/f")
+    return {name: before[name] for name in colours if name in before}
+
+
+def word_boxes(picture, rect):
+    """The words tesseract reads in an area of a screenshot, with their boxes in screen
+    coordinates; light print on a dark ground is turned dark on light first."""
+    x, y, width, height = rect
+    ground = e2e_contrast.text_colours(e2e_contrast.patch(picture, *rect))[0]
+    image = os.path.join(work, "words.png")
+    run("convert", picture, "-crop", f"{width}x{height}+{x}+{y}", "+repage", "-colorspace", "Gray",
+        *(["-negate"] if e2e_contrast.luminance(ground) < 0.4 else []),
+        "-filter", "Lanczos", "-resize", "300%", "-bordercolor", "white", "-border", "20", image)
+    found = []
+    for row in run("tesseract", image, "stdout", "--psm", "11", "tsv").splitlines()[1:]:
+        fields = row.split("\t")
+        if len(fields) == 12 and fields[11].strip():
+            left, top, w, h = (int(value) for value in fields[6:10])
+            found.append((fields[11].strip(), (x + (left - 20) // 3, y + (top - 20) // 3, -(-w // 3), -(-h // 3))))
+    return found
+
+
+def contrast_in(picture, boxes, margin):
+    """The contrast of the print in the boxes (with a margin of ground around them) to its
+    ground, and the two colours."""
+    if not boxes:
+        return 1.0, None, None
+    left, top = min(b[0] for b in boxes) - margin, min(b[1] for b in boxes) - margin
+    right, bottom = max(b[0] + b[2] for b in boxes) + margin, max(b[1] + b[3] for b in boxes) + margin
+    ground, text, ratio = e2e_contrast.text_colours(e2e_contrast.patch(picture, left, top, right - left, bottom - top))
+    return ratio, e2e_contrast.hex_colour(text), e2e_contrast.hex_colour(ground)
+
+
+def high_contrast_run(scheme):
+    """The program under one of Windows' high-contrast schemes: the window's text, the
+    opened list and the error box (its message and its OK button) readable, at least 4.5:1."""
+    replaced = set_colours(HIGH_CONTRAST[scheme])
+    window = wine.program(["wine", executable], environment, "wine-contrast.log",
+                          f"the window under high contrast {scheme}", 120, cwd=folder)
+    origin = geometry(window)
+    time.sleep(2)  # drawn
+    picture = os.path.join(work, f"contrast-{scheme}.png")
+    run("import", "-window", "root", picture)
+    ratio, text, ground = contrast_in(picture, [client(LABEL1, origin)], 0)
+    check(ratio >= 4.5, f"high contrast {scheme}: the window's instruction is readable ({text} on {ground}: {ratio:.1f}:1)")
+    x, y, width, height = client(COMBO, origin)
+    click(x + 40, y + height // 2)
+    run("xdotool", "key", "alt+Down")
+    time.sleep(1.5)
+    run("import", "-window", "root", picture)
+    listed = [box for word, box in word_boxes(picture, (x, y + height, width, 120)) if word.startswith("Umrechnung")]
+    ratio, text, ground = contrast_in(picture, listed, 1)
+    check(len(listed) >= 3 and ratio >= 4.5, f"high contrast {scheme}: the opened list is readable "
+                                             f"({len(listed)} entries read; {text} on {ground}: {ratio:.1f}:1)")
+    run("xdotool", "key", "Down", "Return")
+    rect = error_box(window, origin, "abc", f"the error box under high contrast {scheme}")
+    run("import", "-window", "root", picture)
+    if screenshot:
+        run("convert", picture, "-crop", f"{rect[2]}x{rect[3]}+{rect[0]}+{rect[1]}", "+repage",
+            screenshot[: -len(".png")] + f"-box-high-contrast-{scheme}.png")
+    words_found = word_boxes(picture, rect)
+    message = [box for word, box in words_found if word in ("ist", "kein", "gueltiger", "Betrag.")]
+    # The button's caption is the print in the box's lower half (tesseract reads its "OK"
+    # as "OK", "OR" or "O}", depending on the font).
+    button = [box for word, box in words_found if box[1] > rect[1] + rect[3] // 2]
+    for what, boxes, margin in [("message", message, 1), ("OK button", button, 2)]:
+        ratio, text, ground = contrast_in(picture, boxes, margin)
+        print(f"high contrast {scheme}: the box's {what}: {text} on {ground}, {ratio:.1f}:1", flush=True)
+        check(boxes and ratio >= 4.5, f"high contrast {scheme}: the error box's {what} is readable, at least 4.5:1 "
+                                      f"({len(boxes)} words read; {text} on {ground}: {ratio:.1f}:1)")
+    close_all(window, origin, f"contrast-{scheme}")
+    set_colours(replaced)
+
+
+def error_box(window, origin, amount, what):
+    """Converts the amount with the picked entry and gives the error box's place once it
+    is drawn."""
+    click_middle(EDIT, origin)
+    run("xdotool", "key", "ctrl+a", "BackSpace")
+    run("xdotool", "type", "--delay", "30", amount)
+    click_middle(BUTTON, origin)
+    box = wine.wait_for(lambda: next((w for w in wine.windows() if w != window), None), what)
+    frame = geometry(box)
+    time.sleep(1.5)
+    return frame["x"], frame["y"], frame["width"], frame["height"]
+
+
+def close_all(window, origin, name):
+    """Closes the error box with Enter and the window with Alt+F4."""
+    run("xdotool", "key", "Return")
+    wine.wait_for(lambda: wine.windows() == [window] or None, "the error box to close")
+    click_middle(LABEL1, origin)
+    run("xdotool", "key", "alt+F4")
+    try:
+        wine.process.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        wine.save_screen(f"{name}-not-closed")
+
+
+INTERNATIONAL_KEY = "HKCU\\Control Panel\\International"
+
+
+def empty_separator_run():
+    """An empty decimal separator in the region settings refuses every amount, with a
+    message that names that setting."""
+    previous = [line.split(None, 2) for line in reg("query", INTERNATIONAL_KEY, "/v", "sDecimal").splitlines()
+                if line.strip().startswith("sDecimal")]
+    reg("add", INTERNATIONAL_KEY, "/v", "sDecimal", "/t", "REG_SZ", "/d", "", "/f")
+    window = wine.program(["wine", executable], environment, "wine-separator.log", "the window with an empty separator",
+                          120, cwd=folder)
+    origin = geometry(window)
+    x, y, width, height = client(COMBO, origin)
+    click(x + 40, y + height // 2)
+    run("xdotool", "key", "alt+Down", "Down", "Return")
+    rect = error_box(window, origin, "1", "the error box for the empty separator")
+    picture = os.path.join(work, "separator.png")
+    run("import", "-window", "root", picture)
+    shown = [word for word, _ in word_boxes(picture, rect)]
+    check("Regionseinstellungen" in shown and "Dezimaltrennzeichen" in shown,
+          f"an empty decimal separator: the box names the Windows setting (it reads {' '.join(shown)!r})")
+    close_all(window, origin, "separator")
+    value = previous[0][2] if previous and len(previous[0]) == 3 else ","
+    reg("add", INTERNATIONAL_KEY, "/v", "sDecimal", "/t", "REG_SZ", "/d", value, "/f")
+
+
 # A German catalogue of Qt's texts with marker texts where the build machine's Qt had its
 # translations, as seen from drive C: (any user may create that folder there): a program
 # that looked there would show the markers. (Only for the program from the zip: the
@@ -385,6 +551,13 @@ with WineSession(work, keep=screenshot) as wine:
             wine.process.wait(timeout=60)
         except subprocess.TimeoutExpired:
             wine.save_screen("english-not-closed")
+
+        # Under changed Windows settings, for the program from the zip (the installer's run
+        # starts the same program): Windows' high-contrast schemes, an empty decimal separator.
+        if os.environ.get("KURSWANDLER_WINE_SETTINGS"):
+            for scheme in HIGH_CONTRAST:
+                high_contrast_run(scheme)
+            empty_separator_run()
     finally:
         if e2e_checks.failures:
             shutil.copy(os.path.join(work, "wine.log"), (screenshot or os.path.join(work, "x")) + ".wine.log")

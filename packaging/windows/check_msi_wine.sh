@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Tests the Windows installer under Wine's msiexec in a throwaway prefix: install, the
-# installed program on a real X server, an upgrade to a newer version of the same files,
-# the refused downgrade and the uninstall, which must leave the prefix as it was. Also
-# checks that building the installer again gives the same bytes.
-# Usage: msi_wine.sh WINDOWS_BUILD_DIR ZIP_FOLDER KURSWANDLER.msi [SCREENSHOT.png]
+# installed program on a real X server and kurswandler-cli on the PATH, repair by
+# installing again, a rebuild of the same version over it, an upgrade to a newer version
+# of the same files, the refused downgrade and the uninstall, which must leave the prefix
+# as it was.
+# Usage: check_msi_wine.sh WINDOWS_BUILD_DIR ZIP_FOLDER KURSWANDLER.msi [SCREENSHOT.png]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -17,12 +18,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-echo "== The installer built again from the same files"
-# With the same SOURCE_DATE_EPOCH as the first build, which its creation time gives.
-epoch=$(date -d "$(TZ=UTC0 msiinfo suminfo "$msi" | sed -n 's/^Created: //p') UTC" +%s)
-SOURCE_DATE_EPOCH=$epoch bash "$root/packaging/windows/build_msi.sh" "$build" "$staging" "$work/again.msi" > /dev/null
-cmp "$msi" "$work/again.msi" && echo "the same bytes: 1 passed, 0 failed" ||
-  { echo "FAIL: a second build of $(basename "$msi") differs"; exit 1; }
+# A rebuild of the same version: another build time, so another package of the same files.
+epoch=$(LC_ALL=C date -d "$(LC_ALL=C TZ=UTC0 msiinfo suminfo "$msi" | sed -n 's/^Created: //p') UTC" +%s)
+SOURCE_DATE_EPOCH=$((epoch + 60)) bash "$root/packaging/windows/build_msi.sh" "$build" "$staging" "$work/rebuilt.msi"
 
 # The same files as a newer version: the third part goes up, as Windows Installer looks at
 # the first three parts only.
@@ -42,5 +40,5 @@ env -u DISPLAY -u WAYLAND_DISPLAY wineboot --init
 wineserver -w
 echo "Wine prefix ready in $((SECONDS - started)) s"
 
-PYTHONDONTWRITEBYTECODE=1 python3 "$here/msi_wine.py" "$msi" "$work/kurswandler-$newer-win64.msi" "$staging" \
+PYTHONPATH="$root/app/tests" PYTHONDONTWRITEBYTECODE=1 python3 "$here/check_msi_wine.py" "$msi" "$work/rebuilt.msi" "$work/kurswandler-$newer-win64.msi" "$staging" \
   "$root/app/icons/MAINICON.ico" "$screenshot" "$work"

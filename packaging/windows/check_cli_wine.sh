@@ -2,7 +2,7 @@
 # kurswandler-cli.exe as Windows runs it: a console program that needs Windows' own DLLs
 # only, and a few lines through it under Wine, with their exact output (Windows line ends
 # on the way out, either on the way in). Expects WINEPREFIX to be a prepared prefix.
-# Usage: wine_smoke.sh KURSWANDLER-CLI.EXE
+# Usage: check_cli_wine.sh KURSWANDLER-CLI.EXE
 set -euo pipefail
 executable=$1
 work=$(mktemp -d)
