@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """kurswandler-cli --amtlich --streng (the library's own syntax) against an exact model of
-the euro regulations written here with Python's rationals: random amounts (short, long, on ties, near the range's end) over
-every pair of the 13 codes, several intermediate precisions and the sub-unit decimals,
-compared digit for digit, line for line, with a fixed seed.
-Usage: statutory_property.py PROGRAM [AMOUNTS]  (default 100000; KURSWANDLER_STATUTORY_AMOUNTS
-and KURSWANDLER_STATUTORY_SEED run it longer or on other amounts)"""
+the euro regulations written here with Python's rationals: random amounts (short, long, on
+ties, near the range's end) over every pair of the 13 codes, several intermediate
+precisions and the sub-unit decimals, compared digit for digit, line for line, with a fixed
+seed. Usage: statutory_property.py PROGRAM [AMOUNTS]  (default 100000;
+KURSWANDLER_STATUTORY_AMOUNTS and KURSWANDLER_STATUTORY_SEED run it longer or on other
+amounts)"""
 import os
 import random
 import subprocess
