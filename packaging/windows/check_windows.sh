@@ -9,7 +9,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-here=$root/packaging/windows
 jobs=${KURSWANDLER_JOBS:-$(nproc)}
 toolchain=$root/cmake/x86_64-w64-mingw32.cmake
 work=$(mktemp -d)
