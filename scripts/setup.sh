@@ -32,6 +32,8 @@ if [ "$profile" = test ]; then
     libreoffice-calc-nogui                           # ... and a real spreadsheet's CSV export through it
     qt6ct qt6-gtk-platformtheme                      # the list under the desktop's dark schemes
     orca                                             # what the screen reader says, read from its debug output
+    xfwm4                                            # a window manager that makes any window full screen (Alt+F11)
+    xserver-xorg-video-dummy                         # two screens side by side: Xorg with two outputs of its dummy driver
   )
 fi
 if [ "$profile" = windows ]; then

@@ -319,7 +319,6 @@ EOF2
 make_zip() {
   local dir=$win_build/$name commit
   commit=$(git rev-parse HEAD)
-  zip_commit=$commit
   if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
     echo "WARNING: uncommitted changes: kurswandler.exe holds them, the source in the zip ($commit) does not" >&2
   fi

@@ -1,5 +1,5 @@
-// The top-level window policy on Qt: maximising taken back, and the error box placed over
-// its owner.
+// The top-level window policy on Qt: maximising and full screen taken back, and the error
+// box placed over its owner, on its owner's screen.
 #include "WindowPolicy.h"
 
 #include <QByteArray>
@@ -9,37 +9,123 @@
 #include <QMargins>
 #include <QMetaObject>
 #include <QRect>
+#include <QScreen>
+#include <QSize>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <utility>
 
 namespace kurswandler {
 
 namespace {
 
-// Neither window offers maximising, yet some window managers maximise whatever the hints
-// say (openbox on a double click on the title bar, or its maximise button), and Qt's own
-// title bars on Wayland always draw maximise and minimise buttons. Where a window is
-// maximised anyway, it goes back at once. The error box has a fixed size, and a Wayland
-// client that commits any size other than the one configured for a maximised window is
-// disconnected by the compositor: so the box's upper size limit is lifted before the
-// compositor's answer arrives, and the box fills the configured size for that moment.
-void KeepUnmaximised(QWidget* widget) {
-  QWindow* window = widget->windowHandle();
-  if (window == nullptr) return;
-  QObject::connect(window, &QWindow::windowStateChanged, widget, [widget, window](Qt::WindowState state) {
-    if (state != Qt::WindowMaximized) return;
-    widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    // Later, not from inside the state change: on Wayland the first report comes before
-    // the compositor has agreed, and only an agreed state can be taken back.
-    QMetaObject::invokeMethod(
-        window,
-        [window] {
-          if (window->windowStates() & Qt::WindowMaximized) {
-            window->setWindowStates(window->windowStates() & ~Qt::WindowMaximized);
-          }
-        },
-        Qt::QueuedConnection);
-  });
+// Neither window offers maximising or full screen, yet some window managers do either
+// whatever the hints say (openbox maximises on a double click on the title bar, xfwm4 makes
+// any window full screen on Alt+F11, kwin and mutter offer full screen in their window
+// menus), and Qt's own title bars on Wayland always draw a maximise button. Where a window is
+// maximised or made full screen anyway, it goes back at once, to exactly the place and size
+// it had before (a compositor restores a size of its own choosing), with the size limits it
+// had; a tiling to a side or a half is a resize, which stays. The window manager has already
+// drawn the window's frame at the full size by then, as X11 and Wayland have it.
+class NormalState : public QObject {
+ public:
+  explicit NormalState(QWidget* widget) : QObject(widget), widget_(widget), window_(widget->windowHandle()) {
+    normal_ = Place();
+    settled_.setSingleShot(true);
+    settled_.setInterval(kSettle);
+    // A geometry counts once it has stayed a moment: a maximise first resizes the window and
+    // only then reports the new state.
+    connect(&settled_, &QTimer::timeout, this, [this] {
+      if (!takingBack_ && Normal()) normal_ = Place();
+    });
+    widget->installEventFilter(this);
+    connect(window_, &QWindow::windowStateChanged, this, [this] { StateChanged(); });
+  }
+
+  // Where the window is now counts as its own place, as after a move by the user.
+  void Settle() { normal_ = Place(); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !takingBack_) settled_.start();
+    return false;
+  }
+
+ private:
+  static constexpr int kSettle = 300;  // milliseconds
+  static constexpr Qt::WindowStates kTakenBack = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+  // Where the frame is and how large the window inside it: a top-level is moved by its frame,
+  // and the frame's thickness is the window manager's.
+  QRect Place() const { return {widget_->pos(), widget_->size()}; }
+
+  bool Normal() const { return (window_->windowStates() & (kTakenBack | Qt::WindowMinimized)) == 0; }
+
+  void StateChanged() {
+    if (window_->windowStates() & kTakenBack) {
+      settled_.stop();
+      if (!takingBack_) {
+        takingBack_ = true;
+        limits_ = {widget_->minimumSize(), widget_->maximumSize()};
+      }
+      // A Wayland client must fill the size configured for a maximised window, or the
+      // compositor disconnects it: the fixed-size box's upper limit is lifted until it is back.
+      widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      // Later, not from inside the state change: on Wayland the first report comes before the
+      // compositor has agreed, and only an agreed state can be taken back.
+      QMetaObject::invokeMethod(
+          window_, [this] { window_->setWindowStates(window_->windowStates() & ~kTakenBack); },
+          Qt::QueuedConnection);
+    } else if (takingBack_ && Normal()) {
+      // Once the window manager has put the window where it thinks it belongs.
+      QTimer::singleShot(kSettle, this, [this] { Restore(); });
+    }
+  }
+
+  void Restore() {
+    if (!takingBack_ || !Normal()) return;
+    takingBack_ = false;
+    widget_->setMinimumSize(limits_.first);
+    widget_->setMaximumSize(limits_.second);
+    if (widget_->size() != normal_.size()) widget_->resize(normal_.size());
+    if (widget_->pos() != normal_.topLeft()) widget_->move(normal_.topLeft());
+  }
+
+  QWidget* widget_;
+  QWindow* window_;
+  QRect normal_;  // Place() in the normal state
+  QTimer settled_;
+  bool takingBack_ = false;
+  std::pair<QSize, QSize> limits_;
+};
+
+NormalState* KeepNormal(QWidget* widget) {
+  if (widget->windowHandle() == nullptr) return nullptr;
+  return new NormalState(widget);
+}
+
+// The screen that holds most of the frame.
+QScreen* ScreenOf(const QRect& frame) {
+  QScreen* most = QGuiApplication::primaryScreen();
+  qint64 mostArea = 0;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QRect shared = screen->geometry().intersected(frame);
+    const qint64 area = shared.isEmpty() ? 0 : qint64{shared.width()} * shared.height();
+    if (area > mostArea) {
+      most = screen;
+      mostArea = area;
+    }
+  }
+  return most;
+}
+
+// The rectangle moved, as little as it takes, to lie within the area (its top left corner
+// within it where it is the larger).
+QRect Within(QRect rect, const QRect& area) {
+  rect.moveLeft(std::max(area.left(), std::min(rect.left(), area.right() + 1 - rect.width())));
+  rect.moveTop(std::max(area.top(), std::min(rect.top(), area.bottom() + 1 - rect.height())));
+  return rect;
 }
 
 // Brings the box to the front with the keyboard: by the compositor's activation first,
@@ -80,7 +166,9 @@ void KeepInFront(QWidget* box, QWidget* owner) {
 // Qt centres a dialog by the client areas and then lifts it by the height of the window's
 // title bar once more, so that it opens that much too high and to the left. The box is
 // placed here instead, frame centred on frame (its own frame taken to be as thick as the
-// window's), when it is shown: only then has it worked out its size.
+// window's), when it is shown: only then has it worked out its size. A box wider than the
+// window beside a screen's edge is moved just enough to lie whole on the screen that holds
+// most of the window, rather than across two.
 class BoxPlacement : public QObject {
  public:
   BoxPlacement(QWidget* box, QWidget* owner) : QObject(box), owner_(owner) {}
@@ -89,7 +177,7 @@ class BoxPlacement : public QObject {
     if (event->type() != QEvent::Show) return false;
     auto* box = static_cast<QWidget*>(watched);
     box->removeEventFilter(this);
-    KeepUnmaximised(box);
+    NormalState* normal = KeepNormal(box);
     KeepInFront(box, owner_);
     if (owner_ == nullptr) return false;
     QEvent layout(QEvent::LayoutRequest);  // the box settles its size on this
@@ -99,9 +187,10 @@ class BoxPlacement : public QObject {
     const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
                            frame.right() - client.right(), frame.bottom() - client.bottom());
     const QSize boxFrame = box->size().grownBy(margins);
-    const QPoint topLeft = frame.center() - QPoint(boxFrame.width() / 2, boxFrame.height() / 2) +
-                           QPoint(margins.left(), margins.top());
-    box->setGeometry(QRect(topLeft, box->size()));
+    const QRect centred(frame.center() - QPoint(boxFrame.width() / 2, boxFrame.height() / 2), boxFrame);
+    const QRect placed = Within(centred, ScreenOf(frame)->availableGeometry());
+    box->setGeometry(QRect(placed.topLeft() + QPoint(margins.left(), margins.top()), box->size()));
+    if (normal != nullptr) normal->Settle();
     return false;
   }
 
@@ -136,7 +225,7 @@ void WindowPolicy::PrepareMainWindow(QWidget& window) {
   window.setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 }
 
-void WindowPolicy::MainWindowShown(QWidget& window) { KeepUnmaximised(&window); }
+void WindowPolicy::MainWindowShown(QWidget& window) { KeepNormal(&window); }
 
 void WindowPolicy::PrepareBox(QWidget& box, QWidget* owner) {
   // Lives as long as the box; it lets go of the box once it has placed it.

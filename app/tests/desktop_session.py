@@ -25,9 +25,10 @@ DESKTOPS = {
     "mutter-wayland": ("GNOME", "NestedMutter"),
     "gnome-shell-wayland": ("GNOME", "NestedGnomeShell"),
     "kwin-wayland": ("KDE", "NestedKwin"),
-    # kwin_wayland with the program on Wayland itself, as where there is no Xwayland or the
-    # user asks for it (QT_QPA_PLATFORM=wayland): read back through kwin's own scripting.
+    # kwin_wayland and mutter with the program on Wayland itself, as where there is no
+    # Xwayland or the user asks for it (QT_QPA_PLATFORM=wayland).
     "kwin-wayland-native": ("KDE", "NestedKwin"),
+    "mutter-wayland-native": ("GNOME", "NestedMutter"),
 }
 # The nested compositor's screen, in the X server's top left corner.
 WIDTH, HEIGHT = 1024, 768

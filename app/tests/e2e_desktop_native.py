@@ -1,10 +1,13 @@
-"""Drives Kurswandler natively on kwin_wayland (QT_QPA_PLATFORM=wayland: no Xwayland, or the
-user's choice) as a person would: the keyboard closes the error box after a click on the
-window, and the box's minimise does not hide it while the window stays. Real input only
-(xdotool into the X server that shows kwin); read back through kwin's scripting, AT-SPI and
-the program's Wayland log. Started by e2e_desktop.sh. Usage: e2e_desktop_native.py DESKTOP
-EXECUTABLE WORK [SCREENSHOT]"""
+"""Drives Kurswandler natively on kwin_wayland and mutter (QT_QPA_PLATFORM=wayland: no
+Xwayland, or the user's choice) as a person would: the keyboard closes the error box after a
+click on the window, and the box's minimise does not hide it while the window stays. Real
+input only (xdotool into the X server that shows the compositor); read back through AT-SPI,
+the program's Wayland log, and where the windows are: kwin's scripting, or on mutter the
+screen itself (the window's and the box's white client areas, found by their size).
+Started by e2e_desktop.sh. Usage: e2e_desktop_native.py DESKTOP EXECUTABLE WORK [SCREENSHOT]"""
+import os
 import re
+import subprocess
 import sys
 import time
 
@@ -15,7 +18,12 @@ from e2e_accessible import check, find, report, showing, wait_for
 
 desktop, executable, work = sys.argv[1], sys.argv[2], sys.argv[3]
 screenshot = sys.argv[4] if len(sys.argv) > 4 else ""
-MINIMISE, CLOSE = 1, 0  # Breeze's buttons on the box, counted from the right
+KWIN = desktop.startswith("kwin")
+# The title-bar buttons counted from the right: Breeze's close and minimise (kwin), Qt's
+# own close, maximise and minimise (mutter leaves the title bar to the program).
+CLOSE, MINIMISE = (0, 1) if KWIN else (0, 2)
+# Qt's own title bar: 30 pixels high, 3 wide at the sides and below.
+TITLE, SIDE = 30, 3
 
 
 def xdotool(*arguments):
@@ -26,28 +34,51 @@ def point_at(x, y, click=True):
     session.point_at(x, y, click)
 
 
-def views():
-    """kwin's view of the program's windows: the window first, then the box."""
-    return sorted(session.compositor.windows(program.pid), key=lambda view: -view["frame"][3])
-
-
-def client_origin(view, role):
-    """Where the window's contents start on the screen: Qt gives places inside the window,
-    kwin the frame, whose title bar (Breeze has no side borders here) is the difference."""
+def size(role):
     extents = find(role).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    x, y, width, height = view["frame"]
-    return x + (width - extents.width) // 2, y + height - extents.height
+    return extents.width, extents.height
 
 
-def click(node, view, role="filler"):
+def views():
+    """The window's and the box's places: per window its frame and client rectangles and
+    whether it is minimised; the window first."""
+    sizes = [size("filler")] + ([size("alert")] if box_open() else [])
+    if KWIN:
+        found = sorted(session.compositor.windows(program.pid), key=lambda view: -view["frame"][3])
+        for view, (width, height) in zip(found, sizes):
+            x, y, frame_width, frame_height = view["frame"]
+            view["client"] = (x + (frame_width - width) // 2, y + frame_height - height, width, height)
+        return found
+    return [{"client": client, "frame": (client[0] - SIDE, client[1] - TITLE, client[2] + 2 * SIDE,
+                                         client[3] + TITLE + SIDE), "minimised": False}
+            for client in (on_screen(width, height) for width, height in sizes) if client]
+
+
+def on_screen(width, height):
+    """Where the screen shows a white area of that size (the program's client areas are
+    white), None where it shows none."""
+    picture = os.path.join(work, "find.png")
+    session.save_screen(picture)
+    listing = subprocess.run(["convert", picture, "-fill", "black", "+opaque", "white", "-define",
+                              "connected-components:verbose=true", "-define", "connected-components:area-threshold=500",
+                              "-connected-components", "4", "null:"], capture_output=True, text=True).stdout
+    for found in re.finditer(r"(\d+)x(\d+)\+(\d+)\+(\d+) \S+ \d+ srgb\(255,255,255\)", listing):
+        if (int(found.group(1)), int(found.group(2))) == (width, height):
+            return int(found.group(3)), int(found.group(4)), width, height
+    return None
+
+
+def click(node, view):
     extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    left, top = client_origin(view, role)
+    left, top = view["client"][:2]
     point_at(left + extents.x + extents.width // 2, top + extents.y + extents.height // 2)
 
 
 def title_button(view, from_right):
     x, y, width, height = view["frame"]
-    top = height - find("alert").queryComponent().getExtents(pyatspi.DESKTOP_COORDS).height
+    if not KWIN:
+        return x + width - 8 - 9 - 23 * from_right, y + TITLE // 2
+    top = height - view["client"][3]
     return x + width - top // 2 - 30 * from_right, y + top // 2
 
 
@@ -62,7 +93,7 @@ def raise_box(window):
     click(wait_for(lambda: (lambda node: node if showing(node) else None)(find("push button", "Berechnen")),
                    "Berechnen"), window)
     wait_for(box_open, "the error box")
-    return wait_for(lambda: (lambda found: found[1] if len(found) == 2 else None)(views()), "the box in kwin")
+    return wait_for(lambda: (lambda found: found[1] if len(found) == 2 else None)(views()), "the box on the screen")
 
 
 def closes_after_a_click(window, key):
@@ -77,7 +108,7 @@ def closes_after_a_click(window, key):
 
 with desktop_session(desktop, work) as session, session.program(executable) as program:
     wait_for(lambda: program.poll() is None and find("push button", "Berechnen"), "the window")
-    window = wait_for(lambda: (views() or [None])[0], "the window in kwin")
+    window = wait_for(lambda: (views() or [None])[0], "the window on the screen")
     click(find("combo box"), window)
     xdotool("type", "x")
     box = raise_box(window)
@@ -85,7 +116,10 @@ with desktop_session(desktop, work) as session, session.program(executable) as p
           "natively, the box's xdg_toplevel has the window's as its parent")
     (x, y, width, height), (bx, by, bwidth, bheight) = window["frame"], box["frame"]
     offset = (bx + bwidth / 2 - (x + width / 2), by + bheight / 2 - (y + height / 2))
-    check(max(abs(offset[0]), abs(offset[1])) <= 3, f"kwin opens the box centred over the window (off by {offset})")
+    if KWIN:
+        check(max(abs(offset[0]), abs(offset[1])) <= 3, f"kwin opens the box centred over the window (off by {offset})")
+    else:  # mutter's own place for a child window that is not a dialog
+        print(f"mutter opens the box off the window's centre by {offset}", flush=True)
     xdotool("key", "Escape")
     wait_for(lambda: not find("push button", "OK") or None, "Escape to close the box")
     for key in ("Escape", "Return", "space"):
@@ -97,12 +131,12 @@ with desktop_session(desktop, work) as session, session.program(executable) as p
     shown = views()
     check(len(shown) == 2 and (not shown[1]["minimised"] or shown[0]["minimised"]),
           f"the box's minimise does not hide the box while the window stays ({shown})")
+    box = shown[1] if len(shown) == 2 else box
     if screenshot:
         session.save_screen(screenshot)
     point_at(*title_button(box, CLOSE))
     wait_for(lambda: not find("push button", "OK") or None, "the box's close button to close it")
-    x, y, width, height = window["frame"]
-    point_at(x + width - (height - 306) // 2, y + (height - 306) // 2)
+    point_at(*title_button(window, CLOSE))
     code = program.wait(timeout=20)
     check(code == 0, f"the window's close button ends the process with exit code 0 (it was {code})")
 

@@ -118,6 +118,17 @@ with X11Session(work, wm=None), Weston(work) as weston:
         check(weston.alive(program, "the program") and after["rect"][2:] == box["rect"][2:],
               f"the error box's maximise button changes nothing ({box['rect']} -> {after['rect']})")
         box = after
+        # ... and its size is fixed again: a drag at its lower right corner, where Qt's title
+        # bar lets a window be resized, leaves it as large as it was.
+        corner = (box["rect"][0] + box["rect"][2] - 2, box["rect"][1] + box["rect"][3] - 2)
+        run("xdotool", "mousemove", "--sync", str(corner[0]), str(corner[1]), "mousedown", "1")
+        for step in range(1, 9):
+            run("xdotool", "mousemove", str(corner[0] + 15 * step), str(corner[1] + 10 * step), "sleep", "0.05")
+        run("xdotool", "mouseup", "1")
+        after = weston.window(program, 1, "the error box after a drag at its corner")
+        check(after["rect"][2:] == box["rect"][2:],
+              f"the error box keeps its fixed size after the maximise ({box['rect']} -> {after['rect']})")
+        box = after
         ok = find("push button", "OK")
         extents = ok.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         for step in range(5):  # over OK a bit at a time, as a hand moves

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""kurswandler-cli --amtlich against an exact model of the euro regulations written here
-with Python's rationals: random amounts (short, long, on ties, near the range's end) over
-every pair of the 13 codes, several intermediate precisions and the sub-unit decimals,
-compared digit for digit, line for line, with a fixed seed.
-Usage: statutory_property.py PROGRAM [AMOUNTS]  (default 100000; KURSWANDLER_STATUTORY_AMOUNTS
-and KURSWANDLER_STATUTORY_SEED run it longer or on other amounts)"""
+"""kurswandler-cli --amtlich --streng (the library's own syntax) against an exact model of
+the euro regulations written here with Python's rationals: random amounts (short, long, on
+ties, near the range's end) over every pair of the 13 codes, several intermediate
+precisions and the sub-unit decimals, compared digit for digit, line for line, with a fixed
+seed. Usage: statutory_property.py PROGRAM [AMOUNTS]  (default 100000;
+KURSWANDLER_STATUTORY_AMOUNTS and KURSWANDLER_STATUTORY_SEED run it longer or on other
+amounts)"""
 import os
 import random
 import subprocess
@@ -127,7 +128,7 @@ def configurations():
 def check(program, configuration, amounts):
     source, target, precision, subunit = configuration
     decimals = 2 if subunit else DECIMALS[target]
-    options = ["--amtlich", "--separator=,"] + (["--unterstellen"] if subunit else []) + \
+    options = ["--amtlich", "--streng", "--separator=,"] + (["--unterstellen"] if subunit else []) + \
         (["--zwischenstellen=%d" % precision] if precision is not None else [])
     expected, failing = [], []
     for number, (text, value) in enumerate(amounts, 1):
@@ -144,7 +145,7 @@ def check(program, configuration, amounts):
     errors = result.stderr.decode().splitlines()
     reported = [int(line.split(":")[0].split()[1]) for line in errors
                 if line.startswith("Zeile ") and line.endswith("ist zu gross.")]
-    problems = ["%s: %r gives %r, expected %r" % (" ".join(options[2:] + [source, target]), text, got, want)
+    problems = ["%s: %r gives %r, expected %r" % (" ".join(options[3:] + [source, target]), text, got, want)
                 for (text, _), got, want in zip(amounts, actual, expected) if got != want]
     if len(actual) != len(expected):
         problems.append("%d lines for %d amounts" % (len(actual), len(expected)))

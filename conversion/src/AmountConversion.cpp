@@ -27,21 +27,31 @@ namespace {
 
 // The separators of every locale, settled inline on every conversion: one printable ASCII
 // character that is no digit and no sign, or one two-byte UTF-8 character from U+00C0 on
-// (U+066B, U+066C), where nothing is refused. Any other goes to IsUsableSeparator.
-constexpr std::array<bool, 256> PlainSeparatorBytes = [] {
-  std::array<bool, 256> plain{};
+// (U+066B, U+066C), where nothing is refused. Any other goes to IsUsableSeparator. The
+// first and the last byte are looked up without a branch on the length: one- and two-byte
+// separators take turns as callers do, and a branch on which it is would mispredict.
+constexpr unsigned PlainAscii = 1;    // a separator of this one byte is plain
+constexpr unsigned PlainLead = 2;     // a lead byte from U+00C0 to U+07FF
+constexpr unsigned Continuation = 3;  // 0x80 to 0xBF
+
+constexpr std::array<unsigned char, 256> SeparatorByteKinds = [] {
+  std::array<unsigned char, 256> kinds{};
   for (std::size_t b = 0x21; b < 0x7F; ++b) {
     const auto c = static_cast<char>(b);
-    plain[b] = !IsDigit(c) && c != '+' && c != '-';
+    if (!IsDigit(c) && c != '+' && c != '-') kinds[b] = PlainAscii;
   }
-  return plain;
+  for (std::size_t b = 0x80; b < 0xC0; ++b) kinds[b] = Continuation;
+  for (std::size_t b = 0xC3; b < 0xE0; ++b) kinds[b] = PlainLead;
+  return kinds;
 }();
 
 constexpr bool IsPlainSeparator(std::string_view separator) {
-  if (separator.size() == 1) return PlainSeparatorBytes[static_cast<unsigned char>(separator[0])];
-  if (separator.size() != 2) return false;
-  const auto lead = static_cast<unsigned char>(separator[0]);
-  return lead >= 0xC3 && lead <= 0xDF && (static_cast<unsigned char>(separator[1]) & 0xC0U) == 0x80U;
+  const std::size_t size = separator.size();
+  if (size - 1 > 1) return false;  // not one or two bytes
+  const auto kind = [](char c) -> unsigned { return SeparatorByteKinds[static_cast<unsigned char>(c)]; };
+  // The first byte's kind and the last one's apart; a single byte is both.
+  const unsigned kinds = kind(separator.front()) | (kind(separator.back()) << 8);
+  return kinds == (size == 1 ? PlainAscii | (PlainAscii << 8) : PlainLead | (Continuation << 8));
 }
 
 // Before anything is read: with such a separator a text could read as another number, a

@@ -214,6 +214,7 @@ const UnusableSeparator UnusableSeparators[] = {
     // Not UTF-8, or a control character: the result text would carry it to the terminal.
     {"InvalidByte", "\xFF"},
     {"LoneLeadByte", "\xC3"},
+    {"ContinuationBeforeLeadByte", "\x80\xC3"},
     {"LeadByteAfterComma", ",\xC3"},
     {"EncodedSurrogate", "\xED\xA0\x80"},
     {"OverlongSlash", "\xC0\xAF"},

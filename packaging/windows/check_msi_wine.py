@@ -265,8 +265,18 @@ start_menu = os.path.join(unix_path(capture("wine", "cmd", "/c", "echo %APPDATA%
                           "Microsoft", "Windows", "Start Menu", "Programs")
 link = os.path.join(start_menu, "Kurswandler.lnk")
 
-print(f"== Installing {os.path.basename(msi)} (version {version})", flush=True)
+print(f"== Installing {os.path.basename(msi)} for all users is refused", flush=True)
 empty = snapshot()
+# The files would go into the installing user's profile alone: the package installs per
+# user only, and says so before it changes anything.
+code, log = msiexec("/i", windows_path(msi), "ALLUSERS=1", "/qn", log="allusers.log")
+# (Wine logs a failed launch condition as "Return value 0", and no action after it.)
+check(code == 1603 and "LaunchConditions. Return value 0" in log
+      and "Action start" not in log.partition("LaunchConditions. Return value 0")[2],
+      f"msiexec /i ALLUSERS=1 stops at the launch condition with 1603 (it ended with {code})")
+check_no_changes(empty, snapshot(), "the refused install for all users changes no file and no registry key")
+
+print(f"== Installing {os.path.basename(msi)} (version {version})", flush=True)
 code, _ = msiexec("/i", windows_path(msi), "/qn", log="install.log")
 check(code == 0, f"msiexec /i ends with 0 (it ended with {code})")
 
@@ -383,7 +393,7 @@ menu_entries = [os.path.join(d, n) for d, _, ns in os.walk(home) for n in ns if 
 check(not menu_entries, f"nothing went into the Linux desktop's menu (found {menu_entries})")
 
 if e2e_checks.failures and screenshot:
-    for log in ("install.log", "repair.log", "rebuild.log", "upgrade.log", "downgrade.log", "uninstall.log", "wine.log"):
+    for log in ("allusers.log", "install.log", "repair.log", "rebuild.log", "upgrade.log", "downgrade.log", "uninstall.log", "wine.log"):
         if os.path.exists(os.path.join(work, log)):
             shutil.copy(os.path.join(work, log), f"{screenshot}.{log}")
     print(f"  msiexec's logs: {screenshot}.*.log", flush=True)

@@ -9,7 +9,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-here=$root/packaging/windows
 jobs=${KURSWANDLER_JOBS:-$(nproc)}
 toolchain=$root/cmake/x86_64-w64-mingw32.cmake
 work=$(mktemp -d)
@@ -104,8 +103,10 @@ check_zip() {
   # compiler's runtime.
   dpkg-query -W -f='${source:Package} ${source:Version}\n' qt6-base-dev qt6-translations-l10n \
     mingw-w64-x86-64-dev g++-mingw-w64-x86-64-posix > "$work/sources"
+  # The languages of Qt's texts that Debian has (qt6-translations-l10n), all compiled in.
+  find /usr/share/qt6/translations -name 'qtbase_*.qm' | sed 's|.*/qtbase_\(.*\)\.qm$|\1|' > "$work/languages"
   PYTHONPATH=app/tests PYTHONDONTWRITEBYTECODE=1 python3 packaging/windows/check_zip.py "$win_build/$name.zip" "$source_name" \
-    "$(git log -1 --format=%ct "$zip_commit")" "$work/tracked" "$work/sources"
+    "$(git log -1 --format=%ct "$zip_commit")" "$work/tracked" "$work/sources" "$work/languages"
   git archive --format=tar.gz --prefix="kurswandler-$version/" -o "$work/again.tar.gz" "$zip_commit"
   cmp -s "$work/again.tar.gz" "$win_build/$name/$source_name" ||
     { echo "FAIL: git archive made a different tarball of the same commit"; return 1; }

@@ -4,8 +4,9 @@ UTF-8 with a byte-order mark and CRLF line ends, which every Notepad reads; and 
 tarball holding exactly the commit's files, each with the commit's time; and the notice
 naming every Debian source package in the programs with its version and its copyright
 file, which the zip holds.
-Usage: check_zip.py ZIP SOURCE_TARBALL_NAME COMMIT_TIME TRACKED_FILES_LIST SOURCES_LIST
-(SOURCES_LIST: one "source-package version" a line)"""
+Usage: check_zip.py ZIP SOURCE_TARBALL_NAME COMMIT_TIME TRACKED_FILES_LIST SOURCES_LIST LANGUAGES_LIST
+(SOURCES_LIST: one "source-package version" a line; LANGUAGES_LIST: one language of Qt's
+catalogues a line)"""
 import gzip
 import io
 import os
@@ -16,7 +17,8 @@ import zipfile
 
 from e2e_checks import check, report
 
-path, source_name, commit_time, tracked_list, sources_list = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
+path, source_name, commit_time, tracked_list, sources_list, languages_list = (sys.argv[1], sys.argv[2], int(sys.argv[3]),
+                                                                             sys.argv[4], sys.argv[5], sys.argv[6])
 top = os.path.basename(path)[: -len(".zip")] + "/"
 version = top[len("kurswandler-"): -len("-win64/")]
 
@@ -66,6 +68,13 @@ named = {(package, version): file for package, version, file in
 check(sorted(named) == expected, f"HINWEIS.txt names the source packages {expected} with their versions (it names {sorted(named)})")
 for (package, _), file in sorted(named.items()):
     check(file in files, f"the zip holds {file}, the copyright file of {package}")
+# Qt's texts in every language Debian's translations have for qtbase, as the notice lists them.
+with open(languages_list) as listing:
+    languages = sorted(line.strip() for line in listing if line.strip())
+listed = re.search(r"Qts Texte \(einkompiliert\) +(.*?)\r?\n[^ ]", notice, re.DOTALL)
+listed = set(re.findall(r"[a-z]{2,3}(?:_[A-Z]{2})?", listed.group(1))) if listed else set()
+check(set(languages) <= listed, f"HINWEIS.txt lists Qt's texts in all {len(languages)} languages of qt6-translations-l10n "
+                                f"(missing: {sorted(set(languages) - listed)})")
 translations = files.get("Qt-translations-copyright.txt", b"")
 check(b"qttranslations" in translations and b"GPL-3 with Qt-1.0 exception" in translations,
       "Qt-translations-copyright.txt is the copyright file of Qt's translations (GPL-3 with Qt-1.0 exception)")

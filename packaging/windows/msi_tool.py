@@ -187,7 +187,7 @@ def finish(msi, folder):
     # too, as WiX's AllowSameVersionUpgrades does: the version range includes its upper end.
     for row in table(msi, "Upgrade"):
         if row["ActionProperty"] == "WIX_UPGRADE_DETECTED":
-            sql(f"DELETE FROM `Upgrade` WHERE `ActionProperty` = 'WIX_UPGRADE_DETECTED'")
+            sql("DELETE FROM `Upgrade` WHERE `ActionProperty` = 'WIX_UPGRADE_DETECTED'")
             sql("INSERT INTO `Upgrade` (`UpgradeCode`, `VersionMin`, `VersionMax`, `Attributes`, `ActionProperty`) "
                 f"VALUES ('{row['UpgradeCode']}', '{row['VersionMin']}', '{row['VersionMax']}', "
                 f"{int(row['Attributes']) | 512}, 'WIX_UPGRADE_DETECTED')")
