@@ -1,8 +1,9 @@
-"""Drives Kurswandler natively on kwin_wayland and mutter (QT_QPA_PLATFORM=wayland: no
-Xwayland, or the user's choice) as a person would: the keyboard closes the error box after a
-click on the window, and the box's minimise does not hide it while the window stays. Real
+"""Drives Kurswandler natively on kwin_wayland, mutter and gnome-shell (QT_QPA_PLATFORM=
+wayland: no Xwayland, or the user's choice) as a person would: the keyboard closes the error
+box after a click on the window, and the box's minimise does not hide it while the window
+stays. Real
 input only (xdotool into the X server that shows the compositor); read back through AT-SPI,
-the program's Wayland log, and where the windows are: kwin's scripting, or on mutter the
+the program's Wayland log, and where the windows are: kwin's scripting, or on mutter's the
 screen itself (the window's and the box's white client areas, found by their size).
 Started by e2e_desktop.sh. Usage: e2e_desktop_native.py DESKTOP EXECUTABLE WORK [SCREENSHOT]"""
 import os
@@ -86,20 +87,26 @@ def box_open():
     return showing(find("push button", "OK"))
 
 
-def raise_box(window):
+def raise_box(window, locate=True):
     click(find("text", "Betrag"), window)
     xdotool("key", "ctrl+a", "BackSpace")
     xdotool("type", "--delay", "30", "abc")
     click(wait_for(lambda: (lambda node: node if showing(node) else None)(find("push button", "Berechnen")),
                    "Berechnen"), window)
     wait_for(box_open, "the error box")
-    return wait_for(lambda: (lambda found: found[1] if len(found) == 2 else None)(views()), "the box on the screen")
+    if locate:  # finding it on the screen takes a moment
+        return wait_for(lambda: (lambda found: found[1] if len(found) == 2 else None)(views()), "the box on the screen")
+    return None
 
 
 def closes_after_a_click(window, key):
-    raise_box(window)
+    raise_box(window, locate=False)
     click(find("text", "Betrag"), window)
     time.sleep(0.5)
+    # Where the compositor gave the window the keyboard, the program takes it back for the
+    # box within a moment; a key pressed before that goes to the blocked window.
+    wait_for(lambda: find("alert").getState().contains(pyatspi.STATE_ACTIVE), "the box to be active again",
+             timeout=5)
     xdotool("key", key)
     wait_for(lambda: not find("push button", "OK") or None, f"{key} after a click on the window to close the box",
              timeout=5)

@@ -77,31 +77,34 @@ Fault ConvertAt(std::size_t index, const Extended& amount, Currency& value) {
 }
 
 // Errors come back as a Fault, not thrown: TryConvertAmount reports a failing amount at
-// the cost of a converted one, and the throwing functions throw once, at the top.
-Fault ReadExtended(std::string_view text, std::string_view decimalSeparator, Extended& value) {
+// the cost of a converted one, and the throwing functions throw once, at the top. The
+// amount comes back as the value, in two registers, and the fault through the reference,
+// set only where there is one: the amount written through a reference cost a short
+// conversion a tenth of its time.
+Extended ReadExtended(std::string_view text, std::string_view decimalSeparator, Fault& fault) {
   const std::optional<DecimalNumber> number = ScanDecimal(text, decimalSeparator);
-  if (!number) return Fault::UnreadableAmount;
+  if (!number) {
+    fault = Fault::UnreadableAmount;
+    return {};
+  }
   const std::optional<Extended> read = DecimalToBinary(*number, ExtendedBits);
-  if (!read) return Fault::AmountTooLarge;
-  value = *read;
-  return Fault::None;
+  if (!read) fault = Fault::AmountTooLarge;
+  return read.value_or(Extended{});
 }
 
 // The amount as every row starts from it: read in extended, then rounded once more to single.
-Fault ReadSingle(std::string_view amountText, std::string_view decimalSeparator, Extended& amount) {
-  Extended read;
-  if (const Fault fault = ReadExtended(amountText, decimalSeparator, read); fault != Fault::None)
-    return fault;
-  amount = RoundToBits(read, SingleBits);
-  return FitsSingle(amount) ? Fault::None : Fault::AmountTooLarge;
+Extended ReadSingle(std::string_view amountText, std::string_view decimalSeparator, Fault& fault) {
+  const Extended amount = RoundToBits(ReadExtended(amountText, decimalSeparator, fault), SingleBits);
+  if (!FitsSingle(amount)) fault = Fault::AmountTooLarge;
+  return amount;
 }
 
 // The whole conversion at a row of the table, the separator already checked.
 Fault ConvertAtRow(const ConversionRow& row, std::string_view amountText, std::string_view decimalSeparator,
                    ConversionResult& result) {
-  Extended amount;
+  Fault fault = Fault::None;
+  const Extended amount = ReadSingle(amountText, decimalSeparator, fault);
   Currency value;
-  Fault fault = ReadSingle(amountText, decimalSeparator, amount);
   if (fault == Fault::None) fault = ConvertAt(static_cast<std::size_t>(row.position), amount, value);
   if (fault != Fault::None) return fault;
   AppendNumberText(result.numberText, value, decimalSeparator);
@@ -134,9 +137,9 @@ bool IsUsableSeparator(std::string_view separator) noexcept {
 }
 
 Extended StrToFloat(std::string_view text, std::string_view decimalSeparator) {
-  Extended value;
-  if (const Fault fault = ReadExtended(text, decimalSeparator, value); fault != Fault::None)
-    Throw(fault, text);
+  Fault fault = Fault::None;
+  const Extended value = ReadExtended(text, decimalSeparator, fault);
+  if (fault != Fault::None) Throw(fault, text);
   return value;
 }
 
@@ -155,9 +158,9 @@ std::optional<ConversionResult> ConvertAmount(int position, std::string_view amo
   std::optional<ConversionResult> result;
   const ConversionRow* row = FindRow(position);
   if (row == nullptr) {
-    Extended amount;
-    if (const Fault fault = ReadSingle(amountText, decimalSeparator, amount); fault != Fault::None)
-      Throw(fault, amountText);
+    Fault fault = Fault::None;
+    (void)ReadSingle(amountText, decimalSeparator, fault);
+    if (fault != Fault::None) Throw(fault, amountText);
     return result;
   }
   result.emplace();

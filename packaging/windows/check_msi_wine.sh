@@ -12,8 +12,9 @@ build=$1 staging=$2 msi=$3
 screenshot=${4:-}
 
 work=$(mktemp -d)
+source "$root/app/tests/wine_session.sh"
 cleanup() {
-  WINEPREFIX="$work/wine" wineserver -k 2>/dev/null || true
+  end_wine_prefix
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -31,14 +32,9 @@ bash "$root/packaging/windows/build_msi.sh" "$build" "$staging" "$work/kurswandl
 
 # A prefix and a home of their own: Wine's menu builder is off as well, so that nothing
 # reaches the Linux desktop's menu.
-export WINEPREFIX=$work/wine WINEARCH=win64 WINEDEBUG=-all HOME=$work/home
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 mkdir "$HOME"
-started=$SECONDS
-env -u DISPLAY -u WAYLAND_DISPLAY wineboot --init
-wineserver -w
-echo "Wine prefix ready in $((SECONDS - started)) s"
+start_wine_prefix "$work/wine" "winemenubuilder.exe=d"
 
 PYTHONPATH="$root/app/tests" PYTHONDONTWRITEBYTECODE=1 python3 "$here/check_msi_wine.py" "$msi" "$work/rebuilt.msi" "$work/kurswandler-$newer-win64.msi" "$staging" \
   "$root/app/icons/MAINICON.ico" "$screenshot" "$work"

@@ -305,6 +305,64 @@ def contrast_in(picture, boxes, margin):
     return ratio, e2e_contrast.hex_colour(text), e2e_contrast.hex_colour(ground)
 
 
+def settled(measure, good, timeout=15.0):
+    """What `measure` gives once `good` holds for it, or its last result after the wait: a
+    window drawn slowly gets the time, one that stays unreadable is measured as it stays."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = measure()
+        if good(result) or time.monotonic() > deadline:
+            return result
+        time.sleep(0.5)
+
+
+def readable(measured):
+    return measured[0] >= 4.5
+
+
+def window_contrast(scheme, origin, picture):
+    """The window's instruction, and the list opened with Alt+Down, then closed again."""
+    def label():
+        run("import", "-window", "root", picture)
+        return contrast_in(picture, [client(LABEL1, origin)], 0)
+
+    ratio, text, ground = settled(label, readable)
+    check(ratio >= 4.5, f"high contrast {scheme}: the window's instruction is readable ({text} on {ground}: {ratio:.1f}:1)")
+    x, y, width, height = client(COMBO, origin)
+    click(x + 40, y + height // 2)
+    run("xdotool", "key", "alt+Down")
+
+    def entries():
+        run("import", "-window", "root", picture)
+        listed = [box for word, box in word_boxes(picture, (x, y + height, width, 120)) if word.startswith("Umrechnung")]
+        return contrast_in(picture, listed, 1) + (len(listed),)
+
+    ratio, text, ground, count = settled(entries, lambda measured: readable(measured) and measured[3] >= 3)
+    check(count >= 3 and ratio >= 4.5, f"high contrast {scheme}: the opened list is readable "
+                                       f"({count} entries read; {text} on {ground}: {ratio:.1f}:1)")
+
+
+def box_contrast(scheme, rect, picture):
+    """The error box's message and OK button, and the box kept as a picture."""
+    def parts():
+        run("import", "-window", "root", picture)
+        found = word_boxes(picture, rect)
+        message = [box for word, box in found if word in ("ist", "kein", "gueltiger", "Betrag.")]
+        # The button's caption is the print in the box's lower half (tesseract reads its
+        # "OK" as "OK", "OR" or "O}", depending on the font).
+        button = [box for word, box in found if box[1] > rect[1] + rect[3] // 2]
+        return [("message", message, contrast_in(picture, message, 1)),
+                ("OK button", button, contrast_in(picture, button, 2))]
+
+    for what, boxes, (ratio, text, ground) in settled(parts, lambda found: all(readable(m) for _, _, m in found)):
+        print(f"high contrast {scheme}: the box's {what}: {text} on {ground}, {ratio:.1f}:1", flush=True)
+        check(boxes and ratio >= 4.5, f"high contrast {scheme}: the error box's {what} is readable, at least 4.5:1 "
+                                      f"({len(boxes)} words read; {text} on {ground}: {ratio:.1f}:1)")
+    if screenshot:
+        run("convert", picture, "-crop", f"{rect[2]}x{rect[3]}+{rect[0]}+{rect[1]}", "+repage",
+            screenshot[: -len(".png")] + f"-box-high-contrast-{scheme}.png")
+
+
 def high_contrast_run(scheme):
     """The program under one of Windows' high-contrast schemes: the window's text, the
     opened list and the error box (its message and its OK button) readable, at least 4.5:1."""
@@ -312,36 +370,10 @@ def high_contrast_run(scheme):
     window = wine.program(["wine", executable], environment, "wine-contrast.log",
                           f"the window under high contrast {scheme}", 120, cwd=folder)
     origin = geometry(window)
-    time.sleep(2)  # drawn
     picture = os.path.join(work, f"contrast-{scheme}.png")
-    run("import", "-window", "root", picture)
-    ratio, text, ground = contrast_in(picture, [client(LABEL1, origin)], 0)
-    check(ratio >= 4.5, f"high contrast {scheme}: the window's instruction is readable ({text} on {ground}: {ratio:.1f}:1)")
-    x, y, width, height = client(COMBO, origin)
-    click(x + 40, y + height // 2)
-    run("xdotool", "key", "alt+Down")
-    time.sleep(1.5)
-    run("import", "-window", "root", picture)
-    listed = [box for word, box in word_boxes(picture, (x, y + height, width, 120)) if word.startswith("Umrechnung")]
-    ratio, text, ground = contrast_in(picture, listed, 1)
-    check(len(listed) >= 3 and ratio >= 4.5, f"high contrast {scheme}: the opened list is readable "
-                                             f"({len(listed)} entries read; {text} on {ground}: {ratio:.1f}:1)")
+    window_contrast(scheme, origin, picture)
     run("xdotool", "key", "Down", "Return")
-    rect = error_box(window, origin, "abc", f"the error box under high contrast {scheme}")
-    run("import", "-window", "root", picture)
-    if screenshot:
-        run("convert", picture, "-crop", f"{rect[2]}x{rect[3]}+{rect[0]}+{rect[1]}", "+repage",
-            screenshot[: -len(".png")] + f"-box-high-contrast-{scheme}.png")
-    words_found = word_boxes(picture, rect)
-    message = [box for word, box in words_found if word in ("ist", "kein", "gueltiger", "Betrag.")]
-    # The button's caption is the print in the box's lower half (tesseract reads its "OK"
-    # as "OK", "OR" or "O}", depending on the font).
-    button = [box for word, box in words_found if box[1] > rect[1] + rect[3] // 2]
-    for what, boxes, margin in [("message", message, 1), ("OK button", button, 2)]:
-        ratio, text, ground = contrast_in(picture, boxes, margin)
-        print(f"high contrast {scheme}: the box's {what}: {text} on {ground}, {ratio:.1f}:1", flush=True)
-        check(boxes and ratio >= 4.5, f"high contrast {scheme}: the error box's {what} is readable, at least 4.5:1 "
-                                      f"({len(boxes)} words read; {text} on {ground}: {ratio:.1f}:1)")
+    box_contrast(scheme, error_box(window, origin, "abc", f"the error box under high contrast {scheme}"), picture)
     close_all(window, origin, f"contrast-{scheme}")
     set_colours(replaced)
 
@@ -355,7 +387,6 @@ def error_box(window, origin, amount, what):
     click_middle(BUTTON, origin)
     box = wine.wait_for(lambda: next((w for w in wine.windows() if w != window), None), what)
     frame = geometry(box)
-    time.sleep(1.5)
     return frame["x"], frame["y"], frame["width"], frame["height"]
 
 
@@ -388,8 +419,12 @@ def empty_separator_run():
     run("xdotool", "key", "alt+Down", "Down", "Return")
     rect = error_box(window, origin, "1", "the error box for the empty separator")
     picture = os.path.join(work, "separator.png")
-    run("import", "-window", "root", picture)
-    shown = [word for word, _ in word_boxes(picture, rect)]
+
+    def shown_words():
+        run("import", "-window", "root", picture)
+        return [word for word, _ in word_boxes(picture, rect)]
+
+    shown = settled(shown_words, lambda words: "Regionseinstellungen" in words)
     check("Regionseinstellungen" in shown and "Dezimaltrennzeichen" in shown,
           f"an empty decimal separator: the box names the Windows setting (it reads {' '.join(shown)!r})")
     close_all(window, origin, "separator")

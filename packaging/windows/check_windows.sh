@@ -12,14 +12,13 @@ root=$PWD
 jobs=${KURSWANDLER_JOBS:-$(nproc)}
 toolchain=$root/cmake/x86_64-w64-mingw32.cmake
 work=$(mktemp -d)
-trap 'WINEPREFIX="$work/wine" wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$root/app/tests/wine_session.sh"
+trap 'end_wine_prefix; rm -rf "$work"' EXIT
 
 # German and French locales for these tests alone (the machine need not have them):
 # every script gives the same result under any of them.
-mkdir "$work/locale"
 for locale in de_DE fr_FR; do
-  localedef -c -i "$locale" -f UTF-8 "$work/locale/$locale.UTF-8" ||
-    [ -e "$work/locale/$locale.UTF-8/LC_NUMERIC" ] || { echo "FAIL: localedef made no $locale.UTF-8"; exit 1; }
+  PYTHONDONTWRITEBYTECODE=1 python3 app/tests/e2e_session.py locale "$work/locale" "$locale"
 done
 german=(env LOCPATH="$work/locale" LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8)
 french=(env LOCPATH="$work/locale" LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8)
@@ -38,13 +37,7 @@ cache=$(dirname "$qt_prefix")
 
 # The tests, in a throwaway Wine prefix made once before anything runs Wine (the tests'
 # discovery runs them at build time) and before tests run in parallel.
-export WINEPREFIX=$work/wine WINEARCH=win64 WINEDEBUG=-all
-# No downloads of Wine's .NET and browser engines, which nothing here needs.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-started=$SECONDS
-env -u DISPLAY -u WAYLAND_DISPLAY wineboot --init
-wineserver -w
-echo "Wine prefix ready in $((SECONDS - started)) s"
+start_wine_prefix "$work/wine"
 
 # A GUI program that needs Windows' own DLLs only: what Wine itself provides in system32
 # is Windows' own, and so are the API sets that Windows resolves without a file; a
