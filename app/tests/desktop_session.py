@@ -25,10 +25,11 @@ DESKTOPS = {
     "mutter-wayland": ("GNOME", "NestedMutter"),
     "gnome-shell-wayland": ("GNOME", "NestedGnomeShell"),
     "kwin-wayland": ("KDE", "NestedKwin"),
-    # kwin_wayland and mutter with the program on Wayland itself, as where there is no
-    # Xwayland or the user asks for it (QT_QPA_PLATFORM=wayland).
+    # kwin_wayland, mutter and gnome-shell with the program on Wayland itself, as where there
+    # is no Xwayland or the user asks for it (QT_QPA_PLATFORM=wayland).
     "kwin-wayland-native": ("KDE", "NestedKwin"),
     "mutter-wayland-native": ("GNOME", "NestedMutter"),
+    "gnome-shell-wayland-native": ("GNOME", "NestedGnomeShell"),
 }
 # The nested compositor's screen, in the X server's top left corner.
 WIDTH, HEIGHT = 1024, 768

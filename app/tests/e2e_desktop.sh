@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the real executable on GNOME's or KDE's window manager: mutter-x11, kwin-x11 (X11
 # window managers on Xvfb), mutter-wayland, gnome-shell-wayland, kwin-wayland (compositors
-# nested in a window of Xvfb, with their Xwayland), or kwin-wayland-native and
-# mutter-wayland-native (the program on Wayland itself), with the accessibility bus that screen readers use, and drives it with
+# nested in a window of Xvfb, with their Xwayland), or kwin-wayland-native,
+# mutter-wayland-native and gnome-shell-wayland-native (the program on Wayland itself), with the accessibility bus that screen readers use, and drives it with
 # real input only (e2e_desktop.py, e2e_desktop_native.py).
 # Usage: e2e_desktop.sh DESKTOP EXECUTABLE [SCREENSHOT.png]
 set -euo pipefail

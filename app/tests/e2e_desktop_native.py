@@ -1,8 +1,9 @@
-"""Drives Kurswandler natively on kwin_wayland and mutter (QT_QPA_PLATFORM=wayland: no
-Xwayland, or the user's choice) as a person would: the keyboard closes the error box after a
-click on the window, and the box's minimise does not hide it while the window stays. Real
+"""Drives Kurswandler natively on kwin_wayland, mutter and gnome-shell (QT_QPA_PLATFORM=
+wayland: no Xwayland, or the user's choice) as a person would: the keyboard closes the error
+box after a click on the window, and the box's minimise does not hide it while the window
+stays. Real
 input only (xdotool into the X server that shows the compositor); read back through AT-SPI,
-the program's Wayland log, and where the windows are: kwin's scripting, or on mutter the
+the program's Wayland log, and where the windows are: kwin's scripting, or on mutter's the
 screen itself (the window's and the box's white client areas, found by their size).
 Started by e2e_desktop.sh. Usage: e2e_desktop_native.py DESKTOP EXECUTABLE WORK [SCREENSHOT]"""
 import os
