@@ -11,9 +11,9 @@ import time
 
 import pyatspi
 
-from desktop_session import desktop as desktop_session
+from desktop_session import HEIGHT, WIDTH, desktop as desktop_session
 from e2e_accessible import check, find, report, run, showing, text_of, wait_for
-from e2e_xwindows import active_window, check_error_box, frame, xprop
+from e2e_xwindows import active_window, check_error_box, frame, request_state, settled, taken_back, xprop
 
 desktop, executable, work = sys.argv[1], sys.argv[2], sys.argv[3]
 screenshot = sys.argv[4] if len(sys.argv) > 4 else ""
@@ -22,6 +22,10 @@ screenshot = sys.argv[4] if len(sys.argv) > 4 else ""
 BOX_BUTTONS = {"kwin-x11": {"minimise": 1}, "kwin-wayland": {"minimise": 1}}.get(desktop, {})
 # ... and the window: Breeze's minimise is the third from the right (maximise is refused).
 WINDOW_BUTTONS = {"kwin-x11": {"minimise": 2}, "kwin-wayland": {"minimise": 2}}.get(desktop, {})
+# The desktop's key that tiles the active window to the left half (mutter's toggles); nested
+# kwin runs without its global shortcuts.
+TILE_LEFT = {"mutter-x11": "super+Left", "mutter-wayland": "super+Left", "gnome-shell-wayland": "super+Left",
+             "kwin-x11": "super+Left"}.get(desktop)
 
 
 def xdotool(*arguments):
@@ -110,6 +114,44 @@ def box_never_hidden_alone(box):
               f"after the {whose}'s {name}, a click on the window shows the box")
 
 
+def client_offset(node):
+    """Where the accessible object lies inside the window's client area."""
+    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    info = dict(line.strip().split(":", 1) for line in run("xwininfo", "-id", window).splitlines() if ":" in line)
+    return extents.x - int(info["Absolute upper-left X"]), extents.y - int(info["Absolute upper-left Y"])
+
+
+def check_window_states():
+    """Full screen and maximise, asked for as a task bar or a window menu asks, are taken back
+    to the place and size the window had; a tiling to the left half is a resize, which stays,
+    with the controls where they were."""
+    taken_back(window, lambda: request_state(window, "FULLSCREEN"), "full screen")
+    taken_back(window, lambda: request_state(window, "MAXIMIZED_VERT", "MAXIMIZED_HORZ"), "a maximise")
+    if TILE_LEFT is None:
+        return
+    before, field = settled(window), client_offset(find("text", "Betrag"))
+    xdotool("key", TILE_LEFT)
+    time.sleep(1.0)
+    tiled = settled(window)
+    how = TILE_LEFT
+    if tiled == before:
+        # mutter and kwin tile only a window they may maximise; a tiling is a resize all the
+        # same, and one to the left half is asked for as the desktop would make it.
+        how = "a resize to the left half"
+        run("xdotool", "windowmove", window, "0", "0", "windowsize", window, str(WIDTH // 2), str(HEIGHT - 100))
+        time.sleep(1.0)
+        tiled = settled(window)
+    time.sleep(1.0)
+    check(tiled != before and settled(window) == tiled and "FULLSCREEN" not in xprop(window, "_NET_WM_STATE"),
+          f"{how} changes the window and it stays so ({before} -> {tiled} -> {frame(window)})")
+    check(client_offset(find("text", "Betrag")) == field, f"after {how} the controls stay where they were")
+    if how == TILE_LEFT:
+        xdotool("key", TILE_LEFT)  # back, for the checks that follow
+    else:
+        run("xdotool", "windowmove", window, str(before[0]), str(before[1]))
+    settled(window)
+
+
 def check_the_box_stays(box):
     """Every title-bar button of the box but close, then the pointer over OK."""
     box_never_hidden_alone(box)
@@ -132,6 +174,7 @@ with desktop_session(desktop, work) as session, session.program(executable) as p
         check("xdg_toplevel" not in session.program_log(),
               "in a Wayland session of this desktop the program's windows go through X11")
 
+    check_window_states()
     # Typing into the selector reveals Berechnen (with no entry picked, a readable amount would show nothing).
     click(find("combo box"))
     xdotool("type", "x")

@@ -49,7 +49,9 @@ class Orca:
                        "profiles": {"default": {"profile": ["Default", "default"]}},
                        "pronunciations": {}, "keybindings": {}}, settings)
         self.debug = os.path.join(home, "orca-debug.out")
-        env = dict(os.environ, HOME=home, ORCA=shutil.which("orca"), ORCA_DEBUG_FILE=self.debug)
+        # Its own words (role names, "Screen reader on.") in English, whatever the machine speaks.
+        env = dict(os.environ, HOME=home, ORCA=shutil.which("orca"), ORCA_DEBUG_FILE=self.debug, LC_ALL="C.UTF-8",
+                   LANGUAGE="")
         self.process = session.start([sys.executable, "-c", LINE_BY_LINE, "-u", prefs, f"--debug-file={self.debug}"],
                                      "orca.log", env=env)
 

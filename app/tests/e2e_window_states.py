@@ -5,34 +5,12 @@ Real input only (xdotool); read back from the X windows. Started by e2e_x11.sh i
 session bus with the accessibility bus running; opens its X session in the work folder."""
 import os
 import sys
-import time
 
 from e2e_accessible import check, find, report, run, shown, wait_for
-from e2e_xwindows import frame, xprop
+from e2e_xwindows import settled, taken_back, xprop
 from x11_session import X11Session
 
 executable, work = sys.argv[1], sys.argv[3]
-
-
-def settled(window):
-    """The frame once it has stayed put for a moment."""
-    def same_twice():
-        first = frame(window)
-        time.sleep(0.3)
-        return first if frame(window) == first else None
-    return wait_for(same_twice, "the window to settle", timeout=10)
-
-
-def taken_back(window, action, what):
-    """Does what a person does to maximise or make full screen, and checks that the window
-    ends where and as large as it was, in no such state."""
-    before = settled(window)
-    action()
-    time.sleep(1.0)  # the window manager acts at once; a state that sticks would still be there
-    after = settled(window)
-    state = xprop(window, "_NET_WM_STATE")
-    check(after == before and "FULLSCREEN" not in state and "MAXIMIZED" not in state,
-          f"{what} is taken back ({before} -> {after}, {state.strip()})")
 
 
 def size_limits(window):

@@ -1,5 +1,9 @@
 """What the X end-to-end drivers read from the window system and how they click: windows
 by their properties, frames, and the error box as a dialog of the main window."""
+import ctypes
+import os
+import time
+
 import pyatspi
 
 from e2e_accessible import wait_for
@@ -38,6 +42,27 @@ def frame(window):
     left, right, top, bottom = (int(part) for part in xprop(window, "_NET_FRAME_EXTENTS").split("=", 1)[1].split(","))
     x, y = int(info["Absolute upper-left X"]) - left, int(info["Absolute upper-left Y"]) - top
     return x, y, int(info["Width"]) + left + right, int(info["Height"]) + top + bottom
+
+
+def settled(window):
+    """The frame once it has stayed put for a moment."""
+    def same_twice():
+        first = frame(window)
+        time.sleep(0.3)
+        return first if frame(window) == first else None
+    return wait_for(same_twice, "the window to settle", timeout=10)
+
+
+def taken_back(window, action, what):
+    """Does what a person or a task bar does to maximise or make full screen, and checks that
+    the window ends where and as large as it was, in no such state."""
+    before = settled(window)
+    action()
+    time.sleep(1.0)  # the window manager acts at once; a state that sticks would still be there
+    after = settled(window)
+    state = xprop(window, "_NET_WM_STATE")
+    check(after == before and "FULLSCREEN" not in state and "MAXIMIZED" not in state,
+          f"{what} is taken back ({before} -> {after}, {state.strip()})")
 
 
 def windows_inside(window):
@@ -84,3 +109,34 @@ def close_error_box(ok, window):
     active = wait_for(lambda: (lambda found: found if found == int(window) else None)(active_window()),
                       "the window to take the focus back", timeout=5)
     check(active == int(window), "the window has the focus again once the box is closed")
+
+
+def request_state(window, *states, add=True):
+    """Asks the window manager to add (or remove) _NET_WM_STATE_<STATE>s on the window, as a
+    task bar or a window menu does (the message a pager sends), where a window manager has no
+    key for it."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+    display = x11.XOpenDisplay(os.environ["DISPLAY"].encode())
+    atoms = [x11.XInternAtom(display, f"_NET_WM_STATE_{state}".encode(), 0) for state in states] + [0]
+    message = ClientMessage(type=33, send_event=1, display=display, window=int(window, 0) if isinstance(
+        window, str) and window.startswith("0x") else int(window),
+        message_type=x11.XInternAtom(display, b"_NET_WM_STATE", 0), format=32)
+    message.data[:] = [1 if add else 0, atoms[0], atoms[1], 2, 0]
+    substructure = (1 << 19) | (1 << 20)  # SubstructureNotify and SubstructureRedirect
+    x11.XSendEvent(display, x11.XDefaultRootWindow(display), 0, substructure, ctypes.byref(message))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
