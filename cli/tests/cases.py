@@ -241,7 +241,7 @@ CASES += [
      ("96814\n-96814\n\n\n42307\n", "Zeile 3: 'abc' ist kein gueltiger Betrag.\n", 1)),
     ("--amtlich with --unit between two national currencies", "de_DE", ["--amtlich", "--unit", "DEM", "FRF", "100"],
      None, ("335,39\tFranzoesische Franken\n", "", 0)),
-    ("--amtlich with --unit to the euro and to LUF", "de_DE", ["--amtlich", "--unit", "BEF", "LUF", "100"], None,
+    ("--amtlich with --unit to LUF: the two francs' unit", "de_DE", ["--amtlich", "--unit", "BEF", "LUF", "100"], None,
      ("100\tBelgische Franken und Luxemburgische Franken\n", "", 0)),
     ("--amtlich with --unit to the euro", "de_DE", ["--unit", "--amtlich", "FRF", "EUR", "100"], None,
      ("15,24\tEuro\n", "", 0)),
