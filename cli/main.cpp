@@ -87,8 +87,9 @@ std::string_view StatutoryUnitText(std::string_view code) {
   return row != nullptr ? row->unitText : FindRow(0)->unitText;
 }
 
-// A failed line costs what a converted one does: no exception, and, where messages need
-// not show as they come, no write of its own.
+// A failed line costs what a converted one does: no exception (but with --amtlich, whose
+// conversion reports failures only by one), and, where messages need not show as they
+// come, no write of its own.
 class Converter {
  public:
   Converter(const Conversion& conversion, std::string_view separator, std::string_view groupSeparator,
