@@ -138,7 +138,6 @@ Request ParseCommandLine(int argc, const char* const* argv) {
       positional.push_back(argument);
       continue;
     }
-    constexpr std::string_view separatorOption = "--separator";
     if (argument == "--") {
       optionsEnded = true;
     } else if (argument == "--help" || argument == "-h") {
@@ -151,15 +150,10 @@ Request ParseCommandLine(int argc, const char* const* argv) {
       conversion.withUnit = true;
     } else if (argument == "--streng") {
       conversion.strict = true;
-    } else if (argument == separatorOption || argument.starts_with("--separator=")) {
-      std::string_view separator;
-      if (argument == separatorOption) {
-        if (i + 1 == argc) return UsageError{"Der Option --separator fehlt das Dezimaltrennzeichen."};
-        separator = argv[++i];
-      } else {
-        separator = argument.substr(separatorOption.size() + 1);
-      }
-      conversion.separator = std::string(separator);
+    } else if (IsOptionNamed(argument, "--separator")) {
+      const std::optional<std::string_view> separator = OptionValue("--separator", argc, argv, i);
+      if (!separator) return UsageError{"Der Option --separator fehlt das Dezimaltrennzeichen."};
+      conversion.separator = std::string(*separator);
     } else {
       return Naming("Unbekannte Option ", argument, ".");
     }

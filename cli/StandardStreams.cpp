@@ -105,8 +105,6 @@ bool LineReader::Next(std::string_view& line) {
   return spansReads;
 }
 
-void WriteError(std::string_view message) { static_cast<void>(WriteAll(2, message)); }
-
 #ifdef _WIN32
 bool ErrorsShowAsTheyCome() {
   if (_isatty(2) != 0) return true;

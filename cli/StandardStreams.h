@@ -55,9 +55,6 @@ class LineReader {
   bool atEnd_ = false;
 };
 
-// A message to standard error, as one write; failures to write it are ignored.
-void WriteError(std::string_view message);
-
 // Whether standard error shows on a terminal or where standard output goes (`2>&1`, one
 // pipe): there each message should go out as its line fails, after the results before it.
 // Elsewhere messages can wait in a block, and a failing line costs no write of its own.

@@ -99,6 +99,14 @@ Extended ReadSingle(std::string_view amountText, std::string_view decimalSeparat
   return amount;
 }
 
+// The result's two texts and its value.
+void FillResult(ConversionResult& result, const ConversionRow& row, Currency value,
+                std::string_view decimalSeparator) {
+  AppendNumberText(result.numberText, value, decimalSeparator);
+  result.unitText.append(row.unitText);
+  result.value = value;
+}
+
 // The whole conversion at a row of the table, the separator already checked.
 Fault ConvertAtRow(const ConversionRow& row, std::string_view amountText, std::string_view decimalSeparator,
                    ConversionResult& result) {
@@ -106,11 +114,8 @@ Fault ConvertAtRow(const ConversionRow& row, std::string_view amountText, std::s
   const Extended amount = ReadSingle(amountText, decimalSeparator, fault);
   Currency value;
   if (fault == Fault::None) fault = ConvertAt(static_cast<std::size_t>(row.position), amount, value);
-  if (fault != Fault::None) return fault;
-  AppendNumberText(result.numberText, value, decimalSeparator);
-  result.unitText.append(row.unitText);
-  result.value = value;
-  return Fault::None;
+  if (fault == Fault::None) FillResult(result, row, value, decimalSeparator);
+  return fault;
 }
 
 const ConversionRow& TableRow(const ConversionRow& row) {
@@ -153,19 +158,21 @@ std::string CurrToStr(Currency value, std::string_view decimalSeparator) {
 std::optional<ConversionResult> ConvertAmount(int position, std::string_view amountText,
                                               std::string_view decimalSeparator) {
   RequireUsableSeparator(decimalSeparator);
-  // Built where they are returned: moving a short string copies it. Every return returns
+  // The amount is read before the row is looked at: an unreadable one is reported even
+  // where there is no row.
+  Fault fault = Fault::None;
+  const Extended amount = ReadSingle(amountText, decimalSeparator, fault);
+  const ConversionRow* row = FindRow(position);
+  Currency value;
+  if (fault == Fault::None && row != nullptr)
+    fault = ConvertAt(static_cast<std::size_t>(position), amount, value);
+  if (fault != Fault::None) Throw(fault, amountText);
+  // Built where it is returned: moving a short string copies it. Every return returns
   // this one object, or the compiler builds it apart and moves it.
   std::optional<ConversionResult> result;
-  const ConversionRow* row = FindRow(position);
-  if (row == nullptr) {
-    Fault fault = Fault::None;
-    (void)ReadSingle(amountText, decimalSeparator, fault);
-    if (fault != Fault::None) Throw(fault, amountText);
-    return result;
-  }
+  if (row == nullptr) return result;
   result.emplace();
-  if (const Fault fault = ConvertAtRow(*row, amountText, decimalSeparator, *result); fault != Fault::None)
-    Throw(fault, amountText);
+  FillResult(*result, *row, value, decimalSeparator);
   return result;
 }
 

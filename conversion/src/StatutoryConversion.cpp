@@ -312,7 +312,8 @@ char* RenderMinorUnits(MinorUnits value, std::string_view separator, char* end) 
   char* out = end;
   if (value.decimals > 0) {
     out = WriteLastDigits(out, magnitude, value.decimals);
-    // The first and the last byte without a call: separators are one or two bytes wide.
+    // The first and the last byte without a call: nearly every separator is one or two
+    // bytes wide, and the loop between them is for the rare longer one.
     out -= separator.size();
     out[0] = separator.front();
     for (std::size_t i = 1; i + 1 < separator.size(); ++i) out[i] = separator[i];

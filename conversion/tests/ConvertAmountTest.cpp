@@ -420,7 +420,10 @@ const Quoting Quotings[] = {
      "1\xE2\x80\xA8"
      "2\xE2\x80\xA9",
      "1\\u20282\\u2029"},
-    {"ByteOrderMarkShowsNothing", "\xEF\xBB\xBF" "1", "\\ufeff1"},
+    {"ByteOrderMarkShowsNothing",
+     "\xEF\xBB\xBF"
+     "1",
+     "\\ufeff1"},
     {"InvalidBytes", "1\xFF\xC3", "1\\xff\\xc3"},
     {"EncodedSurrogate", "\xED\xA0\x80", "\\xed\\xa0\\x80"},
     {"OverlongSlash", "\xC0\xAFx", "\\xc0\\xafx"},

@@ -29,7 +29,10 @@ def wine(*command):
 
 
 def capture(*command, check=True):
-    return subprocess.run(command, env=headless, capture_output=True, text=True, check=check).stdout
+    """Wine's console output can come in the OEM code page rather than UTF-8: such bytes are
+    replaced, as only ASCII is read from it."""
+    return subprocess.run(command, env=headless, capture_output=True, text=True, errors="replace",
+                          check=check).stdout
 
 
 def start_server():
@@ -321,7 +324,7 @@ check(path_entries(keys) == [OTHERS_PATH, install_dir + "\\"],
       f"the user's PATH is {OTHERS_PATH} and then {install_dir}\\ (it is {path_entries(keys)})")
 # A new console, started in another folder, finds kurswandler-cli on the PATH.
 cli = subprocess.run(["wine", "cmd", "/c", "kurswandler-cli", "--version"], env=headless, cwd=work,
-                     capture_output=True, text=True)
+                     capture_output=True, text=True, errors="replace")
 check(cli.stdout.startswith(f"kurswandler-cli {version}"),
       f"a new console runs \"kurswandler-cli --version\" (it printed {cli.stdout.strip()!r}, {cli.stderr.strip()[-200:]!r})")
 

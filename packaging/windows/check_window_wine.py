@@ -260,9 +260,11 @@ COLOURS_KEY = "HKCU\\Control Panel\\Colors"
 
 def reg(*arguments):
     """Wine's reg under the program's locale: Wine resets the region settings whenever it
-    starts under another locale than the last time."""
+    starts under another locale than the last time. Its own messages can come in the
+    console's OEM code page rather than UTF-8 (a byte 0x81 was seen under German), so such
+    bytes are replaced: only the ASCII lines of a listing are read."""
     return subprocess.run(["wine", "reg", *arguments], env=environment, check=True, capture_output=True,
-                          text=True).stdout
+                          text=True, errors="replace").stdout
 
 
 def set_colours(colours):
