@@ -12,7 +12,7 @@ import time
 import pyatspi
 
 from desktop_session import HEIGHT, WIDTH, desktop as desktop_session
-from e2e_accessible import check, find, report, run, showing, text_of, wait_for
+from e2e_accessible import check, find, report, run, showing, shown, text_of, wait_for
 from e2e_xwindows import active_window, check_error_box, frame, request_state, settled, taken_back, xprop
 
 desktop, executable, work = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -58,11 +58,6 @@ def program_windows():
 
 def viewable(window):
     return "IsViewable" in run("xwininfo", "-id", window)
-
-
-def shown(role, name=None):
-    node = find(role, name)
-    return node if showing(node) else None
 
 
 def raise_box():
