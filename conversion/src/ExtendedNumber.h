@@ -95,6 +95,18 @@ constexpr Extended RoundToBits(bool negative, Uint128 value, int exponent, bool 
                    sticky || ((dropped.high << 1) | dropped.low) != 0, exponent + 128 - shift - bits, bits);
 }
 
+// Rounds (value + f) * 2^exponent to `bits` significant bits, where `value` fills 64 bits
+// (its top bit set) and of the fraction 0 <= f < 1 only `halfOrMore` (f >= 1/2) and
+// `sticky` (f is neither 0 nor 1/2) are known: the fast path's quotient and remainder.
+constexpr Extended RoundFilled(bool negative, std::uint64_t value, bool halfOrMore, bool sticky, int exponent,
+                               int bits) {
+  assert(bits >= 1 && bits <= 64 && (value >> 63) != 0);
+  if (bits == 64) return RoundKept(negative, value, halfOrMore, sticky, exponent, bits);
+  const std::uint64_t dropped = value << bits;
+  return RoundKept(negative, value >> (64 - bits), (dropped >> 63) != 0,
+                   ((dropped << 1) | halfOrMore | sticky) != 0, exponent + 64 - bits, bits);
+}
+
 // The same for a value held in 64 bits, as every rounding of a rounded value is.
 constexpr Extended RoundToBits(const Extended& value, int bits) {
   assert(bits >= 1 && bits <= 64);

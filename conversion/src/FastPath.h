@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -36,13 +37,14 @@ inline constexpr std::array<FiveDivisor, FastFractionDigits + 1> FiveDivisors = 
 // d = 5^q * 2^shift. Dividing n * 2^64, or n * 2^63 when n >= d, by d leaves a quotient of
 // exactly 64 bits (n / d lies between 1/2 and 2) and a remainder r < d, so the value is
 // (quotient + r / d) * 2^e. Comparing r with d - r gives the next bit and whether anything
-// lies beyond it: the exact value as the rounding helper takes it, one bit wider.
+// lies beyond it, which is all the rounding needs of the remainder.
 constexpr Extended DecimalToBinaryFast(bool negative, std::uint64_t value, int fractionDigits, int bits) {
-  if (fractionDigits == 0) return RoundToBits(negative, MakeUint128(value), 0, false, bits);
-  const FiveDivisor& power = FiveDivisors[static_cast<std::size_t>(fractionDigits)];
-  const std::uint64_t divisor = power.reciprocal.divisor;
+  assert(value != 0);
   const int valueShift = std::countl_zero(value);
   const std::uint64_t normalised = value << valueShift;
+  if (fractionDigits == 0) return RoundFilled(negative, normalised, false, false, -valueShift, bits);
+  const FiveDivisor& power = FiveDivisors[static_cast<std::size_t>(fractionDigits)];
+  const std::uint64_t divisor = power.reciprocal.divisor;
   // Without a branch: whether the digits lie above the divisor is as good as random.
   const auto halved = static_cast<std::uint64_t>(normalised >= divisor);
   const Uint128 dividend{normalised >> halved, (normalised << 63) & (0 - halved)};
@@ -52,9 +54,8 @@ constexpr Extended DecimalToBinaryFast(bool negative, std::uint64_t value, int f
   // Anything beyond the next bit: the remainder is not exactly half, or not zero.
   const std::uint64_t exactly = rest & (0 - static_cast<std::uint64_t>(halfOrMore));
   const bool sticky = division.remainder != exactly;
-  const Uint128 doubled{division.quotient >> 63, (division.quotient << 1) | (halfOrMore ? 1U : 0U)};
-  return RoundToBits(negative, doubled,
-                     power.shift - valueShift + static_cast<int>(halved) - 65 - fractionDigits, sticky, bits);
+  return RoundFilled(negative, division.quotient, halfOrMore, sticky,
+                     power.shift - valueShift + static_cast<int>(halved) - 64 - fractionDigits, bits);
 }
 
 }  // namespace kurswandler
