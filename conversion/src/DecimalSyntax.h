@@ -108,8 +108,11 @@ constexpr std::uint64_t ParseLeading(std::uint64_t eight, int count) {
 // a run, as in a pasted text, the run is only checked.
 constexpr std::size_t ScanDigitRun(std::string_view text, std::size_t at, std::uint64_t& value) {
   if (text.size() < 8) {
-    for (; at < text.size() && IsDigit(text[at]); ++at)
-      value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
+    for (; at < text.size(); ++at) {
+      const unsigned digit = static_cast<unsigned char>(text[at]) - unsigned{'0'};  // wraps below '0'
+      if (digit > 9) break;
+      value = value * 10 + digit;
+    }
     return at;
   }
   for (const std::size_t readUpTo = at + 24; at < readUpTo; at += 8) {
