@@ -12,7 +12,7 @@
 namespace kurswandler {
 namespace {
 
-constexpr qsizetype kReasons = 3;
+constexpr qsizetype KeptReasons = 3;
 
 std::mutex guard;
 QtMessageHandler passOn = nullptr;
@@ -31,7 +31,7 @@ void Keep(QtMsgType type, const QMessageLogContext& context, const QString& mess
       std::_Exit(1);
     }
     const QString text = message.trimmed();
-    if (type != QtDebugMsg && kept.size() < kReasons && !kept.contains(text)) kept << text;
+    if (type != QtDebugMsg && kept.size() < KeptReasons && !kept.contains(text)) kept << text;
   }
   passOn(type, context, message);
 }
