@@ -180,7 +180,8 @@ std::string_view SpreadsheetCellReader::Ungrouped(std::string_view amount) {
     if (rest.find(separator) != std::string_view::npos) return amount;
     if (separator != group && integer.find(separator) != std::string_view::npos) return amount;
   }
-  // Byte by byte: GCC 12 takes an assign from the view for an overlapping copy (-Wrestrict).
+  // Built by appends, not by an assign from the view, which GCC 12 takes for an overlapping
+  // copy (-Wrestrict).
   ungrouped_.clear();
   if (signLength != 0) ungrouped_ += amount.front();
   std::size_t at = 0;

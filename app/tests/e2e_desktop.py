@@ -169,10 +169,9 @@ with desktop_session(desktop, work) as session, session.program(executable) as p
         check("xdg_toplevel" not in session.program_log(),
               "in a Wayland session of this desktop the program's windows go through X11")
 
-    check_window_states()
-    # Typing into the selector reveals Berechnen (with no entry picked, a readable amount would show nothing).
+    # Picking a direction with the keyboard reveals Berechnen.
     click(find("combo box"))
-    xdotool("type", "x")
+    xdotool("key", "Down")
     box = raise_box()
     check_error_box(window, box)
     check("_NET_WM_STATE_MODAL" in xprop(box, "_NET_WM_STATE"), "the error box is modal for the window manager")
@@ -186,6 +185,8 @@ with desktop_session(desktop, work) as session, session.program(executable) as p
     point_at(*title_button(box, 0))
     box_closed("the box's close button closes it")
     check(text_of(find("label", "Ergebnis")) == "", "no result after the errors")
+    # Last, so that the box's checks and its screenshot see the window as it opened: a tiling stays.
+    check_window_states()
     point_at(*title_button(window, 0))
     code = program.wait(timeout=20)
     check(code == 0, f"the window's close button ends the process with exit code 0 (it was {code})")
