@@ -71,11 +71,12 @@ constexpr Uint128 RoundShift(Uint128 value, int dropBits, bool sticky) {
 // mispredicted branch would cost more than the whole rounding.
 constexpr Extended RoundKept(bool negative, std::uint64_t kept, bool half, bool beyondHalf, int exponent,
                              int bits) {
+  assert(std::bit_width(kept) == static_cast<unsigned>(bits));
   const std::uint64_t up = static_cast<std::uint64_t>(half) & (static_cast<std::uint64_t>(beyondHalf) | kept);
   const std::uint64_t rounded = kept + (up & 1U);
   // Rounding all ones up carries into a new leading bit: 2^bits, held as 2^(bits - 1) * 2.
-  if (static_cast<int>(std::bit_width(rounded)) != bits)
-    return {negative, std::uint64_t{1} << (bits - 1), exponent + 1};
+  // The carry clears the old leading bit (and at 64 bits leaves nothing at all).
+  if (((rounded >> (bits - 1)) & 1U) == 0) return {negative, std::uint64_t{1} << (bits - 1), exponent + 1};
   return {negative, rounded, exponent};
 }
 
