@@ -16,9 +16,11 @@
 #include "ConversionDetail.h"
 #include "DecimalReader.h"
 #include "FixedPointProduct.h"
+#include "Inline.h"
 #include "Messages.h"
 #include "NumberText.h"
 #include "Powers.h"
+#include "RateTable.h"
 #include "Utf8.h"
 #include "WideInteger.h"
 
@@ -67,55 +69,57 @@ inline void RequireUsableSeparator(std::string_view separator) {
     Throw(Fault::UnusableSeparator, separator);
 }
 
-// The count of ten-thousandths at a row, or the fault of a result too large.
-Fault ConvertAt(std::size_t index, const Extended& amount, Currency& value) {
-  const Extended product = MultiplyToDouble(amount, ConversionFactors()[index]);
-  const std::optional<Currency> count = ToCurrency(product);
+// Errors come back as a Fault, not thrown: TryConvertAmount reports a failing amount at
+// the cost of a converted one, and the throwing functions throw once, at the top.
+//
+// The count of a conversion, from the amount text: every step of a short amount is
+// inlined here, the lexing, the fast path and the roundings. A long amount's reading is
+// compiled apart (ReadLongAmount), so that its registers and frame weigh on it alone.
+// With no row, only the amount is read: an unreadable one is reported even then.
+KURSWANDLER_INLINE Fault Count(const ConversionRow* row, std::string_view amountText,
+                               std::string_view decimalSeparator, Currency& value) {
+  const std::optional<DecimalNumber> number = ScanDecimal(amountText, decimalSeparator);
+  if (!number) return Fault::UnreadableAmount;
+  const std::optional<Extended> read =
+      IsShort(*number) ? ShortToBinary(*number, ExtendedBits) : ReadLongAmount(*number, ExtendedBits);
+  if (!read) return Fault::AmountTooLarge;
+  // Every row starts from the amount held in single precision.
+  const Extended amount = RoundToBits(*read, SingleBits);
+  if (!FitsSingle(amount)) return Fault::AmountTooLarge;
+  if (row == nullptr) return Fault::None;
+  const std::optional<Currency> count =
+      ToCurrency(MultiplyToDouble(amount, Factors[static_cast<std::size_t>(row->position)]));
   if (!count) return Fault::ResultTooLarge;
   value = *count;
   return Fault::None;
 }
 
-// Errors come back as a Fault, not thrown: TryConvertAmount reports a failing amount at
-// the cost of a converted one, and the throwing functions throw once, at the top. The
-// amount comes back as the value, in two registers, and the fault through the reference,
-// set only where there is one: the amount written through a reference cost a short
-// conversion a tenth of its time.
-Extended ReadExtended(std::string_view text, std::string_view decimalSeparator, Fault& fault) {
-  const std::optional<DecimalNumber> number = ScanDecimal(text, decimalSeparator);
-  if (!number) {
-    fault = Fault::UnreadableAmount;
-    return {};
-  }
-  const std::optional<Extended> read = DecimalToBinary(*number, ExtendedBits);
-  if (!read) fault = Fault::AmountTooLarge;
-  return read.value_or(Extended{});
-}
-
-// The amount as every row starts from it: read in extended, then rounded once more to single.
-Extended ReadSingle(std::string_view amountText, std::string_view decimalSeparator, Fault& fault) {
-  const Extended amount = RoundToBits(ReadExtended(amountText, decimalSeparator, fault), SingleBits);
-  if (!FitsSingle(amount)) fault = Fault::AmountTooLarge;
-  return amount;
-}
-
-// The result's two texts and its value.
+// The result's two texts and its value, into a result already made.
 void FillResult(ConversionResult& result, const ConversionRow& row, Currency value,
                 std::string_view decimalSeparator) {
-  AppendNumberText(result.numberText, value, decimalSeparator);
+  const NumberText number(value, decimalSeparator);
+  number.AppendTo(result.numberText, decimalSeparator);
   result.unitText.append(row.unitText);
   result.value = value;
 }
 
-// The whole conversion at a row of the table, the separator already checked.
-Fault ConvertAtRow(const ConversionRow& row, std::string_view amountText, std::string_view decimalSeparator,
-                   ConversionResult& result) {
-  Fault fault = Fault::None;
-  const Extended amount = ReadSingle(amountText, decimalSeparator, fault);
-  Currency value;
-  if (fault == Fault::None) fault = ConvertAt(static_cast<std::size_t>(row.position), amount, value);
-  if (fault == Fault::None) FillResult(result, row, value, decimalSeparator);
-  return fault;
+// The same, the result made here, in `result`. Where both texts are short, as almost all
+// are, each string is made from a block of BlockText bytes, moved into the result and only
+// then cut to its length: a copy of a fixed size is two moves, where a copy of a varying
+// length is a library call, and the strings made, moved and copied that way would cost a
+// short conversion a sixth of its time.
+KURSWANDLER_INLINE void PlaceResult(std::optional<ConversionResult>& result, const ConversionRow& row,
+                                    Currency value, std::string_view decimalSeparator) {
+  const NumberText number(value, decimalSeparator);
+  if (!number.InBlock() || row.unitText.size() > BlockText) {
+    result.emplace();
+    FillResult(*result, row, value, decimalSeparator);
+    return;
+  }
+  const TextBlock& unit = UnitBlocks[static_cast<std::size_t>(row.position)];
+  result.emplace(std::string(number.Block(), BlockText), std::string(unit.data(), BlockText), value);
+  result->numberText.erase(number.Size());
+  result->unitText.erase(row.unitText.size());
 }
 
 const ConversionRow& TableRow(const ConversionRow& row) {
@@ -142,47 +146,43 @@ bool IsUsableSeparator(std::string_view separator) noexcept {
 }
 
 Extended StrToFloat(std::string_view text, std::string_view decimalSeparator) {
-  Fault fault = Fault::None;
-  const Extended value = ReadExtended(text, decimalSeparator, fault);
-  if (fault != Fault::None) Throw(fault, text);
-  return value;
+  const std::optional<DecimalNumber> number = ScanDecimal(text, decimalSeparator);
+  if (!number) Throw(Fault::UnreadableAmount, text);
+  const std::optional<Extended> read = DecimalToBinary(*number, ExtendedBits);
+  if (!read) Throw(Fault::AmountTooLarge, text);
+  return *read;
 }
 
 std::string CurrToStr(Currency value, std::string_view decimalSeparator) {
   RequireUsableSeparator(decimalSeparator);
   std::string text;
-  AppendNumberText(text, value, decimalSeparator);
+  NumberText(value, decimalSeparator).AppendTo(text, decimalSeparator);
   return text;
 }
 
 std::optional<ConversionResult> ConvertAmount(int position, std::string_view amountText,
                                               std::string_view decimalSeparator) {
   RequireUsableSeparator(decimalSeparator);
-  // The amount is read before the row is looked at: an unreadable one is reported even
-  // where there is no row.
-  Fault fault = Fault::None;
-  const Extended amount = ReadSingle(amountText, decimalSeparator, fault);
-  const ConversionRow* row = FindRow(position);
+  const ConversionRow* row = RowAt(position);
   Currency value;
-  if (fault == Fault::None && row != nullptr)
-    fault = ConvertAt(static_cast<std::size_t>(position), amount, value);
-  if (fault != Fault::None) Throw(fault, amountText);
-  // Built where it is returned: moving a short string copies it. Every return returns
-  // this one object, or the compiler builds it apart and moves it.
+  if (const Fault fault = Count(row, amountText, decimalSeparator, value); fault != Fault::None)
+    Throw(fault, amountText);
+  // Built where it is returned: every return returns this one object, or the compiler
+  // builds it apart and moves it, and moving a short string copies it.
   std::optional<ConversionResult> result;
-  if (row == nullptr) return result;
-  result.emplace();
-  FillResult(*result, *row, value, decimalSeparator);
+  if (row != nullptr) PlaceResult(result, *row, value, decimalSeparator);
   return result;
 }
 
 ConversionResult ConvertAmount(const ConversionRow& row, std::string_view amountText,
                                std::string_view decimalSeparator) {
   RequireUsableSeparator(decimalSeparator);
-  ConversionResult result;
-  if (const Fault fault = ConvertAtRow(TableRow(row), amountText, decimalSeparator, result);
-      fault != Fault::None)
+  const ConversionRow& tableRow = TableRow(row);
+  Currency value;
+  if (const Fault fault = Count(&tableRow, amountText, decimalSeparator, value); fault != Fault::None)
     Throw(fault, amountText);
+  ConversionResult result;
+  FillResult(result, tableRow, value, decimalSeparator);
   return result;
 }
 
@@ -195,9 +195,13 @@ std::variant<ConversionResult, ConversionFailure> TryConvertAmount(const Convers
     failure = Describe(Fault::UnusableSeparator, decimalSeparator);
   Outcome outcome;
   if (!failure) {
-    const Fault fault =
-        ConvertAtRow(TableRow(row), amountText, decimalSeparator, *std::get_if<ConversionResult>(&outcome));
-    if (fault == Fault::None) return outcome;
+    const ConversionRow& tableRow = TableRow(row);
+    Currency value;
+    const Fault fault = Count(&tableRow, amountText, decimalSeparator, value);
+    if (fault == Fault::None) {
+      FillResult(*std::get_if<ConversionResult>(&outcome), tableRow, value, decimalSeparator);
+      return outcome;
+    }
     failure = Describe(fault, amountText);
   }
   // The one object returned, so that the compiler builds it in the caller's place, and

@@ -7,6 +7,7 @@
 // (ExactPath.h).
 #pragma once
 
+#include <cassert>
 #include <optional>
 
 #include "DecimalSyntax.h"
@@ -42,14 +43,23 @@ constexpr std::optional<Extended> LongToBinary(const DecimalNumber& number, int 
   return DecimalToBinaryExact(number.negative, digits, halfway, bits);
 }
 
+// A short number's value, by the fast path.
+constexpr std::optional<Extended> ShortToBinary(const DecimalNumber& number, int bits) {
+  assert(IsShort(number));
+  if (number.value == 0) return Extended{number.negative, 0, 0};
+  return DecimalToBinaryFast(number.negative, number.value, static_cast<int>(number.fractionDigits), bits);
+}
+
+// LongToBinary, compiled apart in DecimalReader.cpp: the reading of a short amount inlines
+// ShortToBinary, and LongToBinary inlined beside it would weigh on it with its registers.
+std::optional<Extended> ReadLongAmount(const DecimalNumber& number, int bits);
+
 // The value of the number rounded to `bits` significant bits, ties to even; nothing when
 // it is 10^39 or more. Amounts below 10^-20 come back as zero, which changes no result.
 // Every path computes the same correctly rounded value: the fast one exactly, the wide
 // one where its error bound decides, the exact comparison for any number of digits.
 constexpr std::optional<Extended> DecimalToBinary(const DecimalNumber& number, int bits) {
-  if (!IsShort(number)) return LongToBinary(number, bits);
-  if (number.value == 0) return Extended{number.negative, 0, 0};
-  return DecimalToBinaryFast(number.negative, number.value, static_cast<int>(number.fractionDigits), bits);
+  return IsShort(number) ? ShortToBinary(number, bits) : LongToBinary(number, bits);
 }
 
 }  // namespace kurswandler

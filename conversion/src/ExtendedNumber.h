@@ -108,19 +108,12 @@ constexpr Extended RoundFilled(bool negative, std::uint64_t value, bool halfOrMo
                    ((dropped << 1) | halfOrMore | sticky) != 0, exponent + 64 - bits, bits);
 }
 
-// The same for a value held in 64 bits, as every rounding of a rounded value is.
+// The same for a value rounded to 64 bits, as the amount read is: its significand fills
+// them, or it is zero.
 constexpr Extended RoundToBits(const Extended& value, int bits) {
-  assert(bits >= 1 && bits <= 64);
-  const auto length = static_cast<int>(std::bit_width(value.significand));
-  if (length == 0) return {value.negative, 0, 0};
-  if (length <= bits) {
-    const int shift = bits - length;
-    return {value.negative, value.significand << shift, value.exponent - shift};
-  }
-  const int dropBits = length - bits;
-  const std::uint64_t dropped = value.significand << (64 - dropBits);
-  return RoundKept(value.negative, value.significand >> dropBits, (dropped >> 63) != 0, (dropped << 1) != 0,
-                   value.exponent + dropBits, bits);
+  assert(value.IsZero() || (value.significand >> 63) != 0);
+  if (value.IsZero()) return value;
+  return RoundFilled(value.negative, value.significand, false, false, value.exponent, bits);
 }
 
 }  // namespace kurswandler

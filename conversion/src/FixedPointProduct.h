@@ -3,6 +3,8 @@
 // 10000 rounded once to the count of ten-thousandths.
 #pragma once
 
+#include <bit>
+#include <cassert>
 #include <cstdint>
 #include <optional>
 
@@ -20,30 +22,49 @@ constexpr bool FitsSingle(const Extended& value) {
 
 // The x87 multiplies into its 64-bit register and the program then stores a double: two
 // roundings, and the first one can leave a tie that the second breaks differently from a
-// single rounding of the exact product.
+// single rounding of the exact product. The amount is held in single precision, its
+// significand normalised to 24 bits, and the factor is normalised to its width: moved up
+// to fill 64 bits each, their product fills 127 or 128 bits, and its top 64 bits after
+// one shift by 0 or 1 are the kept ones.
 constexpr Extended MultiplyToDouble(const Extended& amount, const Extended& factor) {
-  const Extended extended =
-      RoundToBits(amount.negative != factor.negative, MultiplyFull(amount.significand, factor.significand),
-                  amount.exponent + factor.exponent, false, ExtendedBits);
-  return RoundToBits(extended, DoubleBits);
+  assert(amount.IsZero() || std::bit_width(amount.significand) == SingleBits);
+  const bool negative = amount.negative != factor.negative;
+  if (amount.IsZero()) return {negative, 0, 0};
+  const int factorShift = std::countl_zero(factor.significand);
+  Uint128 product = MultiplyFull(amount.significand << (64 - SingleBits), factor.significand << factorShift);
+  const auto below = static_cast<int>(1 - (product.high >> 63));  // 1 when the product has 127 bits
+  product = ShiftLeft(product, below);
+  const int exponent = amount.exponent - (64 - SingleBits) + factor.exponent - factorShift + 64 - below;
+  const Extended extended = RoundFilled(negative, product.high, (product.low >> 63) != 0,
+                                        (product.low << 1) != 0, exponent, ExtendedBits);
+  return RoundFilled(negative, extended.significand, false, false, extended.exponent, DoubleBits);
 }
 
-// The product times 10000 is exact in extended (53 + 10 significant bits, 10000 being
-// 625 * 2^4), so the count is the exact scaled value rounded once, ties to even. Nothing
-// when the count falls outside the signed 64-bit range.
+// The product times 10000, rounded once to the count of ten-thousandths, ties to even.
+// 10000 is 625 * 2^4, and a double's 53 bits times 625 stay below 2^63: the scaled value
+// is exact in one word. Nothing when the count falls outside the signed 64-bit range.
 constexpr std::optional<Currency> ToCurrency(const Extended& product) {
-  const Uint128 scaled = MultiplyFull(product.significand, 10000);
-  Uint128 magnitude;
-  if (product.exponent >= 0) {
-    if (BitLength(scaled) + product.exponent > 64) return std::nullopt;
-    magnitude = ShiftLeft(scaled, product.exponent);
-  } else {
-    magnitude = RoundShift(scaled, -product.exponent, false);
+  const std::uint64_t scaled = product.significand * 625;
+  const int exponent = product.exponent + 4;
+  std::uint64_t magnitude = 0;
+  if (exponent >= 0) {
+    if (static_cast<int>(std::bit_width(scaled)) + exponent > 64) return std::nullopt;
+    magnitude = scaled << exponent;
+  } else if (exponent > -64) {
+    // Below 2^63, a value shifted by 64 or more is under one half and rounds to zero.
+    const int drop = -exponent;
+    const std::uint64_t kept = scaled >> drop;
+    const std::uint64_t dropped = scaled & ((std::uint64_t{1} << drop) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+    // Bitwise, not short-circuit: whether a count rounds up is as good as random.
+    magnitude = kept + ((static_cast<std::uint64_t>(dropped > half) |
+                         (static_cast<std::uint64_t>(dropped == half) & kept)) &
+                        1U);
   }
   const std::uint64_t limit = (std::uint64_t{1} << 63) - (product.negative ? 0U : 1U);
-  if (magnitude.high != 0 || magnitude.low > limit) return std::nullopt;
+  if (magnitude > limit) return std::nullopt;
   // Unsigned to signed wraps in C++20, which gives -2^63 its place too.
-  const std::uint64_t bits = product.negative ? 0 - magnitude.low : magnitude.low;
+  const std::uint64_t bits = product.negative ? 0 - magnitude : magnitude;
   return Currency{static_cast<std::int64_t>(bits)};
 }
 

@@ -1,16 +1,148 @@
 // The number text of a count of ten-thousandths as CurrToStr writes it: the sign, the
 // integer digits, and only where the fraction is not zero the separator and the fraction
 // without trailing zeros.
+//
+// The digits are made eight at a time, a whole word of them in a few multiplications, and
+// written front to back into one buffer with as many leading zeros as the word holds; the
+// text then starts at its first significant digit. How many digits an amount has is as
+// good as random, and a loop that stopped after them would mispredict its exit.
 #pragma once
 
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include <kurswandler/AmountConversion.h>
 
+#include "DecimalSyntax.h"
+#include "Inline.h"
+#include "Powers.h"
+
 namespace kurswandler {
 
-// Appends the text of `value` to `text`.
-void AppendNumberText(std::string& text, Currency value, std::string_view decimalSeparator);
+// The four digits of `value` (below 10^4), leading zeros included, as four characters
+// with the first in the lowest byte: ParseEight backwards. Two lanes of two digits, then
+// four of one, each split by one multiplication for all lanes at once (x * 5243 >> 19 is
+// x / 100 below 43699, x * 103 >> 10 is x / 10 below 179).
+constexpr std::uint32_t FourDigits(std::uint32_t value) {
+  const std::uint32_t hundreds = value * 5243 >> 19;
+  std::uint32_t lanes = hundreds | (value - hundreds * 100) << 16;
+  const std::uint32_t tens = (lanes * 103 >> 10) & 0x000F000F;
+  lanes = tens | (lanes - tens * 10) << 8;
+  return lanes + 0x30303030;
+}
+
+// The eight digits of `value` (below 10^8) the same way.
+constexpr std::uint64_t EightDigits(std::uint32_t value) {
+  return FourDigits(value / 10000) | std::uint64_t{FourDigits(value % 10000)} << 32;
+}
+
+// Eight characters written at once, the first from the lowest byte: LoadEight backwards.
+inline void StoreEight(char* text, std::uint64_t eight) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(text, &eight, sizeof eight);
+  } else {
+    for (int k = 0; k < 8; ++k) text[k] = static_cast<char>(eight >> (8 * k));
+  }
+}
+
+inline void StoreFour(char* text, std::uint32_t four) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(text, &four, sizeof four);
+  } else {
+    for (int k = 0; k < 4; ++k) text[k] = static_cast<char>(four >> (8 * k));
+  }
+}
+
+// How many decimal digits `value` has; zero has one. The bit length times log10(2) (1233 /
+// 4096 is just below it) gives the count or one less, and a comparison settles which.
+constexpr int DecimalLength(std::uint64_t value) {
+  const int guess = static_cast<int>(std::bit_width(value | 1)) * 1233 >> 12;
+  return guess + ((value | 1) >= PowersOfTen64[static_cast<std::size_t>(guess)] ? 1 : 0);
+}
+
+// A block of bytes that a text of up to BlockText bytes lies at the start of, with the
+// bytes after it readable: a string holds that many without allocating.
+inline constexpr std::size_t BlockText = 15;
+using TextBlock = std::array<char, BlockText + 1>;
+
+// A number text in the making: the count's digits in words of eight, ending where the
+// separator goes, and the separator and the fraction after them in the same buffer where
+// the separator is short.
+class NumberText {
+ public:
+  // Separators up to this long are written into the buffer; a longer one, which no locale
+  // has, is appended apart.
+  static constexpr std::size_t ShortSeparator = 16;
+
+  KURSWANDLER_INLINE NumberText(Currency value, std::string_view separator) {
+    const bool negative = value.count < 0;
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(value.count) : static_cast<std::uint64_t>(value.count);
+    // At most 15 integer digits: a word of four below 10^4, else words of eight, the
+    // first of them only from 10^8 on.
+    std::uint64_t whole = magnitude / 10000;
+    const int integerDigits = DecimalLength(whole);
+    if (whole < 10000) {
+      StoreFour(digits_ + FractionAt - 4, FourDigits(static_cast<std::uint32_t>(whole)));
+    } else {
+      if (whole >= 100'000'000) {
+        StoreEight(digits_ + FractionAt - 16, EightDigits(static_cast<std::uint32_t>(whole / 100'000'000)));
+        whole %= 100'000'000;
+      }
+      StoreEight(digits_ + FractionAt - 8, EightDigits(static_cast<std::uint32_t>(whole)));
+    }
+    start_ = FractionAt - integerDigits - (negative ? 1 : 0);
+    digits_[FractionAt - integerDigits - 1] = '-';  // outside the text when not negative
+    // The fraction's trailing zeros are the top bytes of its word.
+    fraction_ = FourDigits(static_cast<std::uint32_t>(magnitude % 10000));
+    fractionLength_ = 4 - std::countl_zero(fraction_ ^ 0x30303030) / 8;
+    end_ = FractionAt;
+    whole_ = fractionLength_ == 0 || separator.size() <= ShortSeparator;
+    if (fractionLength_ != 0 && whole_) {
+      // The first and the last byte without a loop (see StartsWithAt); a separator of
+      // three bytes or more also has bytes between them.
+      const std::size_t size = separator.size();
+      char* out = digits_ + FractionAt;
+      if (size != 0) {
+        out[0] = separator[0];
+        for (std::size_t i = 1; i + 1 < size; ++i) out[i] = separator[i];
+        out[size - 1] = separator[size - 1];
+      }
+      StoreFour(out + size, fraction_);
+      end_ += static_cast<int>(size) + fractionLength_;
+    }
+  }
+
+  // Whether the text lies whole in the buffer, and in a block of BlockText bytes there.
+  bool InBlock() const { return whole_ && end_ - start_ <= static_cast<int>(BlockText); }
+  const char* Block() const { return digits_ + start_; }
+  std::size_t Size() const { return static_cast<std::size_t>(end_ - start_); }
+
+  // Appends the text to `text`, with `separator`, the one it was made with.
+  void AppendTo(std::string& text, std::string_view separator) const {
+    text.append(Block(), Size());
+    if (whole_) return;
+    text.append(separator);
+    char fraction[4];
+    StoreFour(fraction, fraction_);
+    text.append(fraction, static_cast<std::size_t>(fractionLength_));
+  }
+
+ private:
+  static constexpr int FractionAt = 20;  // where the integer digits end
+
+  // Room for a block from the text's start, and for a short separator.
+  char digits_[FractionAt + ShortSeparator + 4];
+  std::uint32_t fraction_ = 0;
+  int start_ = 0;
+  int end_ = 0;
+  int fractionLength_ = 0;
+  bool whole_ = true;  // the separator and the fraction are in the buffer, where there is a fraction
+};
 
 }  // namespace kurswandler
