@@ -72,16 +72,15 @@ inline void RequireUsableSeparator(std::string_view separator) {
 // Errors come back as a Fault, not thrown: TryConvertAmount reports a failing amount at
 // the cost of a converted one, and the throwing functions throw once, at the top.
 //
-// The count of a conversion, from the amount text: every step of a short amount is
-// inlined here, the lexing, the fast path and the roundings. A long amount's reading is
-// compiled apart (ReadLongAmount), so that its registers and frame weigh on it alone.
-// With no row, only the amount is read: an unreadable one is reported even then.
+// The count of a conversion, from the amount text: the fast path and the roundings of a
+// short amount are inlined here. With no row, only the amount is read: an unreadable one
+// is reported even then.
 KURSWANDLER_INLINE Fault Count(const ConversionRow* row, std::string_view amountText,
                                std::string_view decimalSeparator, Currency& value) {
   const std::optional<DecimalNumber> number = ScanDecimal(amountText, decimalSeparator);
   if (!number) return Fault::UnreadableAmount;
   const std::optional<Extended> read =
-      IsShort(*number) ? ShortToBinary(*number, ExtendedBits) : ReadLongAmount(*number, ExtendedBits);
+      IsShort(*number) ? ShortToBinary(*number, ExtendedBits) : LongToBinary(*number, ExtendedBits);
   if (!read) return Fault::AmountTooLarge;
   // Every row starts from the amount held in single precision.
   const Extended amount = RoundToBits(*read, SingleBits);
@@ -95,29 +94,32 @@ KURSWANDLER_INLINE Fault Count(const ConversionRow* row, std::string_view amount
 }
 
 // The result's two texts and its value, into a result already made.
-void FillResult(ConversionResult& result, const ConversionRow& row, Currency value,
+void FillResult(ConversionResult& result, const ConversionRow& row, const NumberText& number, Currency value,
                 std::string_view decimalSeparator) {
-  const NumberText number(value, decimalSeparator);
   number.AppendTo(result.numberText, decimalSeparator);
   result.unitText.append(row.unitText);
   result.value = value;
 }
 
-// The same, the result made here, in `result`. Where both texts are short, as almost all
-// are, each string is made from a block of BlockText bytes, moved into the result and only
-// then cut to its length: a copy of a fixed size is two moves, where a copy of a varying
-// length is a library call, and the strings made, moved and copied that way would cost a
-// short conversion a sixth of its time.
+// The same, the result made here, in `result`. Each short text is made as a string from a
+// block of BlockText bytes, moved into the result and only then cut to its length: a copy
+// of a fixed size is two moves, where a copy of a varying length is a library call, and
+// the strings made, moved and copied that way would cost a short conversion a sixth of its
+// time. A longer unit text is a string of its own, which the move only hands over.
 KURSWANDLER_INLINE void PlaceResult(std::optional<ConversionResult>& result, const ConversionRow& row,
                                     Currency value, std::string_view decimalSeparator) {
   const NumberText number(value, decimalSeparator);
-  if (!number.InBlock() || row.unitText.size() > BlockText) {
+  if (!number.InBlock()) {
     result.emplace();
-    FillResult(*result, row, value, decimalSeparator);
+    FillResult(*result, row, number, value, decimalSeparator);
     return;
   }
-  const TextBlock& unit = UnitBlocks[static_cast<std::size_t>(row.position)];
-  result.emplace(std::string(number.Block(), BlockText), std::string(unit.data(), BlockText), value);
+  if (row.unitText.size() > BlockText) {
+    result.emplace(std::string(number.Block(), BlockText), std::string(row.unitText), value);
+  } else {
+    const TextBlock& unit = UnitBlocks[static_cast<std::size_t>(row.position)];
+    result.emplace(std::string(number.Block(), BlockText), std::string(unit.data(), BlockText), value);
+  }
   result->numberText.erase(number.Size());
   result->unitText.erase(row.unitText.size());
 }
@@ -182,7 +184,7 @@ ConversionResult ConvertAmount(const ConversionRow& row, std::string_view amount
   if (const Fault fault = Count(&tableRow, amountText, decimalSeparator, value); fault != Fault::None)
     Throw(fault, amountText);
   ConversionResult result;
-  FillResult(result, tableRow, value, decimalSeparator);
+  FillResult(result, tableRow, NumberText(value, decimalSeparator), value, decimalSeparator);
   return result;
 }
 
@@ -199,7 +201,8 @@ std::variant<ConversionResult, ConversionFailure> TryConvertAmount(const Convers
     Currency value;
     const Fault fault = Count(&tableRow, amountText, decimalSeparator, value);
     if (fault == Fault::None) {
-      FillResult(*std::get_if<ConversionResult>(&outcome), tableRow, value, decimalSeparator);
+      FillResult(*std::get_if<ConversionResult>(&outcome), tableRow, NumberText(value, decimalSeparator),
+                 value, decimalSeparator);
       return outcome;
     }
     failure = Describe(fault, amountText);

@@ -50,10 +50,6 @@ constexpr std::optional<Extended> ShortToBinary(const DecimalNumber& number, int
   return DecimalToBinaryFast(number.negative, number.value, static_cast<int>(number.fractionDigits), bits);
 }
 
-// LongToBinary, compiled apart in DecimalReader.cpp: the reading of a short amount inlines
-// ShortToBinary, and LongToBinary inlined beside it would weigh on it with its registers.
-std::optional<Extended> ReadLongAmount(const DecimalNumber& number, int bits);
-
 // The value of the number rounded to `bits` significant bits, ties to even; nothing when
 // it is 10^39 or more. Amounts below 10^-20 come back as zero, which changes no result.
 // Every path computes the same correctly rounded value: the fast one exactly, the wide

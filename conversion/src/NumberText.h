@@ -24,16 +24,19 @@
 
 namespace kurswandler {
 
-// The four digits of `value` (below 10^4), leading zeros included, as four characters
-// with the first in the lowest byte: ParseEight backwards. Two lanes of two digits, then
-// four of one, each split by one multiplication for all lanes at once (x * 5243 >> 19 is
-// x / 100 below 43699, x * 103 >> 10 is x / 10 below 179).
+// "00" to "99" as two characters each, the first in the lower byte: two digits for one
+// division by a hundred and a look-up.
+inline constexpr std::array<std::uint16_t, 100> DigitPairs = [] {
+  std::array<std::uint16_t, 100> pairs{};
+  for (unsigned i = 0; i < pairs.size(); ++i)
+    pairs[i] = static_cast<std::uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
+  return pairs;
+}();
+
+// The four digits of `value` (below 10^4), leading zeros included, as four characters with
+// the first in the lowest byte: ParseEight backwards, for half a word.
 constexpr std::uint32_t FourDigits(std::uint32_t value) {
-  const std::uint32_t hundreds = value * 5243 >> 19;
-  std::uint32_t lanes = hundreds | (value - hundreds * 100) << 16;
-  const std::uint32_t tens = (lanes * 103 >> 10) & 0x000F000F;
-  lanes = tens | (lanes - tens * 10) << 8;
-  return lanes + 0x30303030;
+  return DigitPairs[value / 100] | std::uint32_t{DigitPairs[value % 100]} << 16;
 }
 
 // The eight digits of `value` (below 10^8) the same way.
