@@ -3,7 +3,8 @@
 //
 // Front to back: the amount text is lexed and read to extended (DecimalReader.h and the
 // headers it names), the x87 steps follow (FixedPointProduct.h), then the text
-// (NumberText.cpp); every rounding goes through ExtendedNumber.h.
+// (NumberText.h); every rounding goes through ExtendedNumber.h. The rows, their factors
+// and their unit texts are RateTable.h's.
 #include <array>
 #include <bit>
 #include <cstring>

@@ -1,6 +1,6 @@
-// What the library's sources and tests share beyond the public interface: the factors the
-// rows multiply by, computed from the rate texts when the library is compiled, and the
-// reading of an amount into extended precision.
+// What the library's sources and tests share beyond the public interface: how the factors
+// the rows multiply by are computed from the rate texts when the library is compiled
+// (RateTable.h holds them), and the reading of an amount into extended precision.
 #pragma once
 
 #include <array>

@@ -132,7 +132,8 @@ constexpr std::size_t ScanDigitRun(std::string_view text, std::size_t at, std::u
 // Accepts blanks around an optional sign and a run of digits with at most one decimal
 // separator anywhere in it ("5," and ",5" too), and nothing else. No exponents and no
 // group separators: "1.000,50" must not read as 1000.5 or as 1.
-KURSWANDLER_INLINE constexpr std::optional<DecimalNumber> ScanDecimal(std::string_view text, std::string_view separator) {
+KURSWANDLER_INLINE constexpr std::optional<DecimalNumber> ScanDecimal(std::string_view text,
+                                                                      std::string_view separator) {
   DecimalNumber number;
   std::size_t i = 0;
   const std::size_t size = text.size();

@@ -46,20 +46,12 @@ constexpr Extended MultiplyToDouble(const Extended& amount, const Extended& fact
 constexpr std::optional<Currency> ToCurrency(const Extended& product) {
   const std::uint64_t scaled = product.significand * 625;
   const int exponent = product.exponent + 4;
-  std::uint64_t magnitude = 0;
+  std::uint64_t magnitude;
   if (exponent >= 0) {
     if (static_cast<int>(std::bit_width(scaled)) + exponent > 64) return std::nullopt;
     magnitude = scaled << exponent;
-  } else if (exponent > -64) {
-    // Below 2^63, a value shifted by 64 or more is under one half and rounds to zero.
-    const int drop = -exponent;
-    const std::uint64_t kept = scaled >> drop;
-    const std::uint64_t dropped = scaled & ((std::uint64_t{1} << drop) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (drop - 1);
-    // Bitwise, not short-circuit: whether a count rounds up is as good as random.
-    magnitude = kept + ((static_cast<std::uint64_t>(dropped > half) |
-                         (static_cast<std::uint64_t>(dropped == half) & kept)) &
-                        1U);
+  } else {
+    magnitude = RoundShift(MakeUint128(scaled), -exponent, false).low;
   }
   const std::uint64_t limit = (std::uint64_t{1} << 63) - (product.negative ? 0U : 1U);
   if (magnitude > limit) return std::nullopt;

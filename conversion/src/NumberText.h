@@ -34,7 +34,7 @@ inline constexpr std::array<std::uint16_t, 100> DigitPairs = [] {
 }();
 
 // The four digits of `value` (below 10^4), leading zeros included, as four characters with
-// the first in the lowest byte: ParseEight backwards, for half a word.
+// the first in the lowest byte, as LoadEight reads a text.
 constexpr std::uint32_t FourDigits(std::uint32_t value) {
   return DigitPairs[value / 100] | std::uint32_t{DigitPairs[value % 100]} << 16;
 }
@@ -53,6 +53,7 @@ inline void StoreEight(char* text, std::uint64_t eight) {
   }
 }
 
+// The same for four.
 inline void StoreFour(char* text, std::uint32_t four) {
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(text, &four, sizeof four);
@@ -73,9 +74,10 @@ constexpr int DecimalLength(std::uint64_t value) {
 inline constexpr std::size_t BlockText = 15;
 using TextBlock = std::array<char, BlockText + 1>;
 
-// A number text in the making: the count's digits in words of eight, ending where the
-// separator goes, and the separator and the fraction after them in the same buffer where
-// the separator is short.
+// A number text in the making: the integer digits in a word of four or words of eight,
+// leading zeros included, that end where the separator goes, and the separator and the
+// fraction after them in the same buffer where the separator is short. The text starts at
+// its first significant digit, or at the sign before it.
 class NumberText {
  public:
   // Separators up to this long are written into the buffer; a longer one, which no locale
@@ -105,8 +107,8 @@ class NumberText {
     fraction_ = FourDigits(static_cast<std::uint32_t>(magnitude % 10000));
     fractionLength_ = 4 - std::countl_zero(fraction_ ^ 0x30303030) / 8;
     end_ = FractionAt;
-    whole_ = fractionLength_ == 0 || separator.size() <= ShortSeparator;
-    if (fractionLength_ != 0 && whole_) {
+    complete_ = fractionLength_ == 0 || separator.size() <= ShortSeparator;
+    if (fractionLength_ != 0 && complete_) {
       // The first and the last byte without a loop (see StartsWithAt); a separator of
       // three bytes or more also has bytes between them.
       const std::size_t size = separator.size();
@@ -122,14 +124,14 @@ class NumberText {
   }
 
   // Whether the text lies whole in the buffer, and in a block of BlockText bytes there.
-  bool InBlock() const { return whole_ && end_ - start_ <= static_cast<int>(BlockText); }
+  bool InBlock() const { return complete_ && end_ - start_ <= static_cast<int>(BlockText); }
   const char* Block() const { return digits_ + start_; }
   std::size_t Size() const { return static_cast<std::size_t>(end_ - start_); }
 
   // Appends the text to `text`, with `separator`, the one it was made with.
   void AppendTo(std::string& text, std::string_view separator) const {
     text.append(Block(), Size());
-    if (whole_) return;
+    if (complete_) return;
     text.append(separator);
     char fraction[4];
     StoreFour(fraction, fraction_);
@@ -145,7 +147,7 @@ class NumberText {
   int start_ = 0;
   int end_ = 0;
   int fractionLength_ = 0;
-  bool whole_ = true;  // the separator and the fraction are in the buffer, where there is a fraction
+  bool complete_ = true;  // the separator and the fraction are in the buffer, where there is a fraction
 };
 
 }  // namespace kurswandler
