@@ -116,10 +116,12 @@ KURSWANDLER_INLINE void PlaceResult(std::optional<ConversionResult>& result, con
     return;
   }
   if (row.unitText.size() > BlockText) {
-    result.emplace(std::string(number.Block(), BlockText), std::string(row.unitText), value);
+    result.emplace(
+        ConversionResult{std::string(number.Block(), BlockText), std::string(row.unitText), value});
   } else {
     const TextBlock& unit = UnitBlocks[static_cast<std::size_t>(row.position)];
-    result.emplace(std::string(number.Block(), BlockText), std::string(unit.data(), BlockText), value);
+    result.emplace(
+        ConversionResult{std::string(number.Block(), BlockText), std::string(unit.data(), BlockText), value});
   }
   result->numberText.erase(number.Size());
   result->unitText.erase(row.unitText.size());
