@@ -83,24 +83,28 @@ constexpr bool AreEightDigits(std::uint64_t eight) { return NonDigitBytes(eight)
 // byte nothing carries or borrows, so that byte's flag is exact, whatever those above it say.
 constexpr int LeadingDigits(std::uint64_t eight) { return std::countr_zero(NonDigitBytes(eight)) / 8; }
 
-// Eight digits to their value in three multiplications: pairs, then fours, then eight.
-constexpr std::uint64_t ParseEight(std::uint64_t eight) {
+// Eight digit values, one a byte with the first in the lowest, to their value in three
+// multiplications: pairs, then fours, then eight.
+constexpr std::uint64_t ValueOfEight(std::uint64_t digits) {
   constexpr std::uint64_t mask = 0x000000FF000000FF;
   constexpr std::uint64_t hundredAndMillion = 100 + (1000000ULL << 32);
   constexpr std::uint64_t oneAndTenThousand = 1 + (10000ULL << 32);
-  eight -= EightZeros;
-  eight = eight * 10 + (eight >> 8);
-  eight = ((eight & mask) * hundredAndMillion + ((eight >> 16) & mask) * oneAndTenThousand) >> 32;
-  return eight & 0xFFFFFFFFU;
+  digits = digits * 10 + (digits >> 8);
+  digits = ((digits & mask) * hundredAndMillion + ((digits >> 16) & mask) * oneAndTenThousand) >> 32;
+  return digits & 0xFFFFFFFFU;
 }
 
+// Eight digits to their value.
+constexpr std::uint64_t ParseEight(std::uint64_t eight) { return ValueOfEight(eight - EightZeros); }
+
 // The value of the first `count` (up to eight) characters, all digits, whatever follows
-// them: moved up to the top of the word, with zeros in front of them. Each shift in two
-// steps: one by 64 is undefined.
+// them: their digit values moved up to the top of the word, with zeros in front of them.
+// Taking away the '0's borrows only upwards, into the bytes that are then shifted out.
+// Each shift in two steps: one by 64 is undefined.
 constexpr std::uint64_t ParseLeading(std::uint64_t eight, int count) {
   assert(count >= 0 && count <= 8);
   const int drop = 4 * (8 - count);
-  return ParseEight(((eight << drop) << drop) | ((EightZeros >> (4 * count)) >> (4 * count)));
+  return ValueOfEight(((eight - EightZeros) << drop) << drop);
 }
 
 // Passes the run of digits from `at`, adding them to `value`, and returns where it ends:
