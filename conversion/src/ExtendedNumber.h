@@ -65,6 +65,18 @@ constexpr Uint128 RoundShift(Uint128 value, int dropBits, bool sticky) {
   return Add(kept, MakeUint128(up & 1U));
 }
 
+// The same for a value in one word and 1 to 63 dropped bits, without sticky bit.
+constexpr std::uint64_t RoundShift(std::uint64_t value, int dropBits) {
+  assert(dropBits >= 1 && dropBits <= 63);
+  const std::uint64_t kept = value >> dropBits;
+  const std::uint64_t dropped = value & ((std::uint64_t{1} << dropBits) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (dropBits - 1);
+  // Bitwise, as above.
+  const std::uint64_t up =
+      static_cast<std::uint64_t>(dropped > half) | (static_cast<std::uint64_t>(dropped == half) & kept);
+  return kept + (up & 1U);
+}
+
 // The rule itself, once the value is cut below its `bits` kept bits (the top one set):
 // up when what was dropped is above one half, or exactly one half and the kept bits are
 // odd. Bitwise, not short-circuit: whether a value rounds up is as good as random, and a

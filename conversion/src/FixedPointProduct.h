@@ -50,8 +50,10 @@ constexpr std::optional<Currency> ToCurrency(const Extended& product) {
   if (exponent >= 0) {
     if (static_cast<int>(std::bit_width(scaled)) + exponent > 64) return std::nullopt;
     magnitude = scaled << exponent;
+  } else if (exponent > -64) {
+    magnitude = RoundShift(scaled, -exponent);
   } else {
-    magnitude = RoundShift(MakeUint128(scaled), -exponent, false).low;
+    magnitude = 0;  // a value below 2^63 shifted by 64 or more is under one half
   }
   const std::uint64_t limit = (std::uint64_t{1} << 63) - (product.negative ? 0U : 1U);
   if (magnitude > limit) return std::nullopt;
