@@ -81,7 +81,11 @@ constexpr bool AreEightDigits(std::uint64_t eight) { return NonDigitBytes(eight)
 
 // How many of the eight characters, from the first, are digits. Below the first non-digit
 // byte nothing carries or borrows, so that byte's flag is exact, whatever those above it say.
-constexpr int LeadingDigits(std::uint64_t eight) { return std::countr_zero(NonDigitBytes(eight)) / 8; }
+// (Counts of bits are divided as unsigned: a signed division by 8 rounds towards zero with
+// two more instructions, for counts that are never negative.)
+constexpr int LeadingDigits(std::uint64_t eight) {
+  return static_cast<int>(static_cast<unsigned>(std::countr_zero(NonDigitBytes(eight))) / 8);
+}
 
 // Eight digit values, one a byte with the first in the lowest, to their value in three
 // multiplications: pairs, then fours, then eight.

@@ -105,7 +105,8 @@ class NumberText {
     digits_[FractionAt - integerDigits - 1] = '-';  // outside the text when not negative
     // The fraction's trailing zeros are the top bytes of its word.
     fraction_ = FourDigits(static_cast<std::uint32_t>(magnitude % 10000));
-    fractionLength_ = 4 - std::countl_zero(fraction_ ^ 0x30303030) / 8;
+    fractionLength_ =
+        4 - static_cast<int>(static_cast<unsigned>(std::countl_zero(fraction_ ^ 0x30303030)) / 8);
     end_ = FractionAt;
     complete_ = fractionLength_ == 0 || separator.size() <= ShortSeparator;
     if (fractionLength_ != 0 && complete_) {

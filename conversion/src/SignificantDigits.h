@@ -111,7 +111,7 @@ constexpr std::size_t SkipZeros(std::string_view digits) {
   }
   std::uint64_t notZero = 0;
   while ((notZero = LoadAt(digits, at) ^ EightZeros) == 0) at += 8;
-  return at + static_cast<std::size_t>(std::countr_zero(notZero) / 8);
+  return at + static_cast<std::size_t>(std::countr_zero(notZero)) / 8;
 }
 
 constexpr bool SignificantDigits::HasNonZeroAfter(std::int64_t kept) const {
@@ -132,8 +132,9 @@ constexpr SignificantDigits FindSignificantDigits(const DecimalNumber& number) {
   // that ends there, or one by one in the fraction's last few digits.
   while (end >= 8 && LoadEight(digits.fraction.data() + end - 8) == EightZeros) end -= 8;
   if (end >= 8) {
-    end -= static_cast<std::size_t>(
-        std::countl_zero(LoadEight(digits.fraction.data() + end - 8) ^ EightZeros) / 8);
+    end -=
+        static_cast<std::size_t>(std::countl_zero(LoadEight(digits.fraction.data() + end - 8) ^ EightZeros)) /
+        8;
   } else {
     while (end > 0 && digits.fraction[end - 1] == '0') --end;
   }
