@@ -31,12 +31,16 @@ constexpr Extended MultiplyToDouble(const Extended& amount, const Extended& fact
   const bool negative = amount.negative != factor.negative;
   if (amount.IsZero()) return {negative, 0, 0};
   const int factorShift = std::countl_zero(factor.significand);
-  Uint128 product = MultiplyFull(amount.significand << (64 - SingleBits), factor.significand << factorShift);
-  const auto below = static_cast<int>(1 - (product.high >> 63));  // 1 when the product has 127 bits
-  product = ShiftLeft(product, below);
-  const int exponent = amount.exponent - (64 - SingleBits) + factor.exponent - factorShift + 64 - below;
-  const Extended extended = RoundFilled(negative, product.high, (product.low >> 63) != 0,
-                                        (product.low << 1) != 0, exponent, ExtendedBits);
+  const Uint128 product =
+      MultiplyFull(amount.significand << (64 - SingleBits), factor.significand << factorShift);
+  // Without a branch: whether the product has 127 bits or 128 is as good as random.
+  const std::uint64_t below = 1 - (product.high >> 63);
+  const std::uint64_t high = (product.high << below) | ((product.low >> 63) & below);
+  const std::uint64_t low = product.low << below;
+  const int exponent =
+      amount.exponent - (64 - SingleBits) + factor.exponent - factorShift + 64 - static_cast<int>(below);
+  const Extended extended =
+      RoundFilled(negative, high, (low >> 63) != 0, (low << 1) != 0, exponent, ExtendedBits);
   return RoundFilled(negative, extended.significand, false, false, extended.exponent, DoubleBits);
 }
 
