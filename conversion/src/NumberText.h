@@ -2,10 +2,10 @@
 // integer digits, and only where the fraction is not zero the separator and the fraction
 // without trailing zeros.
 //
-// The digits are made eight at a time, a whole word of them in a few multiplications, and
-// written front to back into one buffer with as many leading zeros as the word holds; the
-// text then starts at its first significant digit. How many digits an amount has is as
-// good as random, and a loop that stopped after them would mispredict its exit.
+// The digits are made four or eight at a time, two for each look-up in a table of pairs,
+// and written as whole words into one buffer with as many leading zeros as a word holds;
+// the text then starts at its first significant digit. How many digits an amount has is
+// as good as random, and a loop that stopped after them would mispredict its exit.
 #pragma once
 
 #include <array>
