@@ -73,9 +73,9 @@ inline void RequireUsableSeparator(std::string_view separator) {
 // Errors come back as a Fault, not thrown: TryConvertAmount reports a failing amount at
 // the cost of a converted one, and the throwing functions throw once, at the top.
 //
-// The count of a conversion, from the amount text: the fast path and the roundings of a
-// short amount are inlined here. With no row, only the amount is read: an unreadable one
-// is reported even then.
+// The count of a conversion, from the amount text: the lexing, the fast path and the
+// roundings of a short amount are inlined here. With no row, only the amount is read: an
+// unreadable one is reported even then.
 KURSWANDLER_INLINE Fault Count(const ConversionRow* row, std::string_view amountText,
                                std::string_view decimalSeparator, Currency& value) {
   const std::optional<DecimalNumber> number = ScanDecimal(amountText, decimalSeparator);
@@ -105,8 +105,8 @@ void FillResult(ConversionResult& result, const ConversionRow& row, const Number
 // The same, the result made here, in `result`. Each short text is made as a string from a
 // block of BlockText bytes, moved into the result and only then cut to its length: a copy
 // of a fixed size is two moves, where a copy of a varying length is a library call, and
-// the strings made, moved and copied that way would cost a short conversion a sixth of its
-// time. A longer unit text is a string of its own, which the move only hands over.
+// the two strings copied that way would cost a short conversion a fifteenth of its
+// instructions. A longer unit text is a string of its own, which the move only hands over.
 KURSWANDLER_INLINE void PlaceResult(std::optional<ConversionResult>& result, const ConversionRow& row,
                                     Currency value, std::string_view decimalSeparator) {
   const NumberText number(value, decimalSeparator);
