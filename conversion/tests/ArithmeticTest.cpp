@@ -324,7 +324,10 @@ TEST(CurrToStr, ShowsTheFractionWithoutTrailingZerosAndNoGrouping) {
       {15000, "\xD9\xAB",
        "1\xD9\xAB"
        "5"},
-      // Integer digits are written in words of eight: both sides of a word's edge.
+      // Integer digits are written in a word of four or in words of eight: both sides of
+      // each word's edge.
+      {99990000, ",", "9999"},
+      {100000000, ",", "10000"},
       {999999990000, ",", "99999999"},
       {1000000000000, ",", "100000000"},
       {-1000000000001, ",", "-100000000,0001"},
