@@ -104,11 +104,26 @@ void FillResult(ConversionResult& result, const ConversionRow& row, const Number
   result.value = value;
 }
 
-// The same, the result made here, in `result`. Each short text is made as a string from a
-// block of BlockText bytes, moved into the result and only then cut to its length: a copy
-// of a fixed size is two moves, where a copy of a varying length is a library call, and
-// the two strings copied that way would cost a short conversion a fifteenth of its
-// instructions. A longer unit text is a string of its own, which the move only hands over.
+// A short result as emplace makes it, in its place: through this conversion the strings
+// are built where they stay, where a result built apart and moved in would copy each
+// short string once more. Each is made from a block of BlockText bytes and only then cut
+// to its length: a copy of a fixed size is two moves, where a copy of a varying length is
+// a library call, and the two strings copied that way would cost a short conversion a
+// fifteenth of its instructions. A longer unit text is copied as it is.
+struct BlockResult {
+  const char* numberBlock;
+  const ConversionRow& row;
+  Currency value;
+
+  operator ConversionResult() const {  // NOLINT(google-explicit-constructor): for emplace alone
+    if (row.unitText.size() > BlockText)
+      return {std::string(numberBlock, BlockText), std::string(row.unitText), value};
+    const TextBlock& unit = UnitBlocks[static_cast<std::size_t>(row.position)];
+    return {std::string(numberBlock, BlockText), std::string(unit.data(), BlockText), value};
+  }
+};
+
+// The same, the result made here, in `result`.
 KURSWANDLER_INLINE void PlaceResult(std::optional<ConversionResult>& result, const ConversionRow& row,
                                     Currency value, std::string_view decimalSeparator) {
   const NumberText number(value, decimalSeparator);
@@ -117,14 +132,7 @@ KURSWANDLER_INLINE void PlaceResult(std::optional<ConversionResult>& result, con
     FillResult(*result, row, number, value, decimalSeparator);
     return;
   }
-  if (row.unitText.size() > BlockText) {
-    result.emplace(
-        ConversionResult{std::string(number.Block(), BlockText), std::string(row.unitText), value});
-  } else {
-    const TextBlock& unit = UnitBlocks[static_cast<std::size_t>(row.position)];
-    result.emplace(
-        ConversionResult{std::string(number.Block(), BlockText), std::string(unit.data(), BlockText), value});
-  }
+  result.emplace(BlockResult{number.Block(), row, value});
   result->numberText.erase(number.Size());
   result->unitText.erase(row.unitText.size());
 }

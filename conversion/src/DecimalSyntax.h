@@ -38,10 +38,7 @@ constexpr bool StartsWithAt(std::string_view text, std::size_t at, std::string_v
   if (size == 0 || size > text.size() - at) return false;
   // Both bytes at once, without a second branch.
   if (((text[at] ^ part[0]) | (text[at + size - 1] ^ part[size - 1])) != 0) return false;
-  for (std::size_t k = 1; k + 1 < size; ++k) {
-    if (text[at + k] != part[k]) return false;
-  }
-  return true;
+  return size <= 2 || text.substr(at + 1, size - 2) == part.substr(1, size - 2);
 }
 
 // Eight characters at once, the first in the lowest byte whatever the processor's byte
@@ -159,7 +156,7 @@ KURSWANDLER_INLINE constexpr std::optional<DecimalNumber> ScanDecimal(std::strin
     i = ScanDigitRun(text, i, number.value);
     number.fractionDigits = static_cast<std::int64_t>(i - fractionStart);
   }
-  number.digitsText = text.substr(start, i - start);
+  number.digitsText = std::string_view(text.data() + start, i - start);
   while (i < size && IsBlank(text[i])) ++i;
   if (i != size || number.integerDigits + number.fractionDigits == 0) return std::nullopt;
   return number;

@@ -65,15 +65,15 @@ constexpr Uint128 RoundShift(Uint128 value, int dropBits, bool sticky) {
   return Add(kept, MakeUint128(up & 1U));
 }
 
-// The same for a value in one word and 1 to 63 dropped bits, without sticky bit.
+// The same for a value in one word and 1 to 63 dropped bits, without sticky bit. The
+// dropped bits, moved to the top of a word, are above one half where their top bit is set
+// and another one after it.
 constexpr std::uint64_t RoundShift(std::uint64_t value, int dropBits) {
   assert(dropBits >= 1 && dropBits <= 63);
   const std::uint64_t kept = value >> dropBits;
-  const std::uint64_t dropped = value & ((std::uint64_t{1} << dropBits) - 1);
-  const std::uint64_t half = std::uint64_t{1} << (dropBits - 1);
+  const std::uint64_t dropped = value << (64 - dropBits);
   // Bitwise, as above.
-  const std::uint64_t up =
-      static_cast<std::uint64_t>(dropped > half) | (static_cast<std::uint64_t>(dropped == half) & kept);
+  const std::uint64_t up = (dropped >> 63) & (static_cast<std::uint64_t>((dropped << 1) != 0) | kept);
   return kept + (up & 1U);
 }
 

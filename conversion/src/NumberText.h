@@ -62,11 +62,10 @@ inline void StoreFour(char* text, std::uint32_t four) {
   }
 }
 
-// How many decimal digits `value` has; zero has one. The bit length times log10(2) (1233 /
-// 4096 is just below it) gives the count or one less, and a comparison settles which.
-constexpr int DecimalLength(std::uint64_t value) {
-  const int guess = static_cast<int>(std::bit_width(value | 1)) * 1233 >> 12;
-  return guess + ((value | 1) >= PowersOfTen64[static_cast<std::size_t>(guess)] ? 1 : 0);
+// How many bytes of a word of digits made as above, from the first, are zero: the leading
+// zeros of a number once the digits are taken away from '0's.
+constexpr int LeadingZeros(std::uint64_t word) {
+  return static_cast<int>(static_cast<unsigned>(std::countr_zero(word)) / 8);
 }
 
 // A block of bytes that a text of up to BlockText bytes lies at the start of, with the
@@ -89,39 +88,50 @@ class NumberText {
     const std::uint64_t magnitude =
         negative ? 0 - static_cast<std::uint64_t>(value.count) : static_cast<std::uint64_t>(value.count);
     // At most 15 integer digits: a word of four below 10^4, else words of eight, the
-    // first of them only from 10^8 on.
+    // first of them only from 10^8 on. The leading zeros are the lowest bytes that are
+    // '0'; the last digit always counts.
     std::uint64_t whole = magnitude / 10000;
-    const int integerDigits = DecimalLength(whole);
+    const auto fraction = static_cast<std::uint32_t>(magnitude - whole * 10000);
+    int integerDigits = 0;
     if (whole < 10000) {
-      StoreFour(digits_ + FractionAt - 4, FourDigits(static_cast<std::uint32_t>(whole)));
+      const std::uint32_t four = FourDigits(static_cast<std::uint32_t>(whole));
+      StoreFour(digits_ + FractionAt - 4, four);
+      integerDigits = 4 - LeadingZeros((four ^ 0x30303030U) | 0xFF000000U);
     } else {
+      int width = 8;
       if (whole >= 100'000'000) {
-        StoreEight(digits_ + FractionAt - 16, EightDigits(static_cast<std::uint32_t>(whole / 100'000'000)));
+        const std::uint64_t high = EightDigits(static_cast<std::uint32_t>(whole / 100'000'000));
+        StoreEight(digits_ + FractionAt - 16, high);
         whole %= 100'000'000;
+        width = 16 - LeadingZeros(high ^ EightZeros);
       }
-      StoreEight(digits_ + FractionAt - 8, EightDigits(static_cast<std::uint32_t>(whole)));
+      const std::uint64_t low = EightDigits(static_cast<std::uint32_t>(whole));
+      StoreEight(digits_ + FractionAt - 8, low);
+      integerDigits = width == 8 ? 8 - LeadingZeros(low ^ EightZeros) : width;
     }
     start_ = FractionAt - integerDigits - (negative ? 1 : 0);
     digits_[FractionAt - integerDigits - 1] = '-';  // outside the text when not negative
     // The fraction's trailing zeros are the top bytes of its word.
-    fraction_ = FourDigits(static_cast<std::uint32_t>(magnitude % 10000));
+    fraction_ = FourDigits(fraction);
     fractionLength_ =
         4 - static_cast<int>(static_cast<unsigned>(std::countl_zero(fraction_ ^ 0x30303030)) / 8);
     end_ = FractionAt;
-    complete_ = fractionLength_ == 0 || separator.size() <= ShortSeparator;
-    if (fractionLength_ != 0 && complete_) {
-      // The first and the last byte without a loop (see StartsWithAt); a separator of
-      // three bytes or more also has bytes between them.
-      const std::size_t size = separator.size();
-      char* out = digits_ + FractionAt;
-      if (size != 0) {
-        out[0] = separator[0];
-        for (std::size_t i = 1; i + 1 < size; ++i) out[i] = separator[i];
-        out[size - 1] = separator[size - 1];
-      }
+    const std::size_t size = separator.size();
+    complete_ = fractionLength_ == 0 || size <= ShortSeparator;
+    if (fractionLength_ == 0 || !complete_) return;
+    char* out = digits_ + FractionAt;
+    if (size <= 2) {
+      // The separator of every locale, and the fraction after it, in one word: the first
+      // and the last byte are the same one for a separator of one byte.
+      const std::uint64_t mark = static_cast<unsigned char>(separator.front()) |
+                                 std::uint64_t{static_cast<unsigned char>(separator.back())}
+                                     << 8 * (size - 1);
+      StoreEight(out, mark | std::uint64_t{fraction_} << 8 * size);
+    } else {
+      separator.copy(out, size);
       StoreFour(out + size, fraction_);
-      end_ += static_cast<int>(size) + fractionLength_;
     }
+    end_ += static_cast<int>(size) + fractionLength_;
   }
 
   // Whether the text lies whole in the buffer, and in a block of BlockText bytes there.

@@ -295,6 +295,24 @@ constexpr Rounding Roundings[] = {
 INSTANTIATE_TEST_SUITE_P(Table, RoundShiftCase, testing::ValuesIn(Roundings),
                          [](const testing::TestParamInfo<Rounding>& test) { return test.param.name; });
 
+// The one-word form, which the count is rounded with, against the wide one above: every
+// width it takes, each with the kept bits at both ends of the word and the dropped ones
+// around one half.
+TEST(RoundShift, OneWordAgreesWithTheWideForm) {
+  for (int drop = 1; drop <= 63; ++drop) {
+    const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+    const std::uint64_t most = UINT64_MAX >> drop;
+    for (const std::uint64_t kept : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2}, most - 1, most}) {
+      for (const std::uint64_t dropped :
+           {std::uint64_t{0}, std::uint64_t{1}, half - 1, half, half + 1, 2 * half - 1}) {
+        const std::uint64_t value = (kept << drop) | dropped;
+        EXPECT_EQ(MakeUint128(RoundShift(value, drop)), RoundShift(MakeUint128(value), drop, false))
+            << value << " without " << drop << " bits";
+      }
+    }
+  }
+}
+
 TEST(RoundToBits, CarryIntoANewLeadingBitRenormalises) {
   // 2^65 - 1 rounded to 64 bits is 2^65, held as 2^63 * 2^2.
   const Extended rounded = RoundToBits(false, Uint128{1, UINT64_MAX}, 0, false, 64);
