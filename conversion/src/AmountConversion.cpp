@@ -104,37 +104,37 @@ void FillResult(ConversionResult& result, const ConversionRow& row, const Number
   result.value = value;
 }
 
-// A short result as emplace makes it, in its place: through this conversion the strings
-// are built where they stay, where a result built apart and moved in would copy each
-// short string once more. Each is made from a block of BlockText bytes and only then cut
+// A result whose number text lies in a block, as almost every one does, made by the
+// optional in its place: through this conversion, and returned as a new optional, it is
+// built where the caller receives it and moved nowhere (moving a short string copies it).
+// Each short text is made as a string from a block of BlockText bytes and only then cut
 // to its length: a copy of a fixed size is two moves, where a copy of a varying length is
 // a library call, and the two strings copied that way would cost a short conversion a
 // fifteenth of its instructions. A longer unit text is copied as it is.
 struct BlockResult {
-  const char* numberBlock;
+  const NumberText& number;
   const ConversionRow& row;
   Currency value;
 
-  operator ConversionResult() const {  // NOLINT(google-explicit-constructor): for emplace alone
-    if (row.unitText.size() > BlockText)
-      return {std::string(numberBlock, BlockText), std::string(row.unitText), value};
-    const TextBlock& unit = UnitBlocks[static_cast<std::size_t>(row.position)];
-    return {std::string(numberBlock, BlockText), std::string(unit.data(), BlockText), value};
+  operator ConversionResult() const {  // NOLINT(google-explicit-constructor): made by the optional alone
+    ConversionResult result{
+        std::string(number.Block(), BlockText),
+        row.unitText.size() > BlockText
+            ? std::string(row.unitText)
+            : std::string(UnitBlocks[static_cast<std::size_t>(row.position)].data(), BlockText),
+        value};
+    result.numberText.erase(number.Size());
+    result.unitText.erase(row.unitText.size());
+    return result;
   }
 };
 
-// The same, the result made here, in `result`.
-KURSWANDLER_INLINE void PlaceResult(std::optional<ConversionResult>& result, const ConversionRow& row,
-                                    Currency value, std::string_view decimalSeparator) {
-  const NumberText number(value, decimalSeparator);
-  if (!number.InBlock()) {
-    result.emplace();
-    FillResult(*result, row, number, value, decimalSeparator);
-    return;
-  }
-  result.emplace(BlockResult{number.Block(), row, value});
-  result->numberText.erase(number.Size());
-  result->unitText.erase(row.unitText.size());
+// Any other result, its texts appended.
+ConversionResult FilledResult(const ConversionRow& row, const NumberText& number, Currency value,
+                              std::string_view decimalSeparator) {
+  ConversionResult result;
+  FillResult(result, row, number, value, decimalSeparator);
+  return result;
 }
 
 const ConversionRow& TableRow(const ConversionRow& row) {
@@ -185,11 +185,10 @@ std::optional<ConversionResult> ConvertAmount(int position, std::string_view amo
   Currency value;
   if (const Fault fault = Count(row, amountText, decimalSeparator, value); fault != Fault::None)
     Throw(fault, amountText);
-  // Built where it is returned: every return returns this one object, or the compiler
-  // builds it apart and moves it, and moving a short string copies it.
-  std::optional<ConversionResult> result;
-  if (row != nullptr) PlaceResult(result, *row, value, decimalSeparator);
-  return result;
+  if (row == nullptr) return std::nullopt;
+  const NumberText number(value, decimalSeparator);
+  if (!number.InBlock()) return FilledResult(*row, number, value, decimalSeparator);
+  return std::optional<ConversionResult>(BlockResult{number, *row, value});
 }
 
 ConversionResult ConvertAmount(const ConversionRow& row, std::string_view amountText,
