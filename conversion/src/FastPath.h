@@ -19,18 +19,21 @@ namespace kurswandler {
 inline constexpr int FastFractionDigits = 27;
 
 // 5^q shifted to fill 64 bits (5^q * 2^shift has its top bit set), with its reciprocal.
-struct FiveDivisor {
-  Reciprocal reciprocal;
-  int shift = 0;
-};
-
-inline constexpr std::array<FiveDivisor, FastFractionDigits + 1> FiveDivisors = [] {
-  std::array<FiveDivisor, FastFractionDigits + 1> divisors{};
-  for (std::size_t q = 0; q < divisors.size(); ++q) {
-    const int shift = std::countl_zero(PowersOfFive64[q]);
-    divisors[q] = {MakeReciprocal(PowersOfFive64[q] << shift), shift};
-  }
+inline constexpr std::array<Reciprocal, FastFractionDigits + 1> FiveDivisors = [] {
+  std::array<Reciprocal, FastFractionDigits + 1> divisors{};
+  for (std::size_t q = 0; q < divisors.size(); ++q)
+    divisors[q] = MakeReciprocal(PowersOfFive64[q] << std::countl_zero(PowersOfFive64[q]));
   return divisors;
+}();
+
+// shift - q, what the divisor's shift and 10^-q = 5^-q * 2^-q add to the exponent. A table
+// of its own: with the reciprocals, an entry would take 24 bytes, and finding it would
+// cost a multiplication, kept in memory through the division.
+inline constexpr std::array<int, FastFractionDigits + 1> FiveExponents = [] {
+  std::array<int, FastFractionDigits + 1> exponents{};
+  for (std::size_t q = 0; q < exponents.size(); ++q)
+    exponents[q] = std::countl_zero(PowersOfFive64[q]) - static_cast<int>(q);
+  return exponents;
 }();
 
 // The digits are shifted to fill 64 bits, n = value * 2^a, and so is the divisor,
@@ -43,19 +46,21 @@ constexpr Extended DecimalToBinaryFast(bool negative, std::uint64_t value, int f
   const int valueShift = std::countl_zero(value);
   const std::uint64_t normalised = value << valueShift;
   if (fractionDigits == 0) return RoundFilled(negative, normalised, false, false, -valueShift, bits);
-  const FiveDivisor& power = FiveDivisors[static_cast<std::size_t>(fractionDigits)];
-  const std::uint64_t divisor = power.reciprocal.divisor;
+  const Reciprocal& reciprocal = FiveDivisors[static_cast<std::size_t>(fractionDigits)];
+  const std::uint64_t divisor = reciprocal.divisor;
   // Without a branch: whether the digits lie above the divisor is as good as random.
   const auto halved = static_cast<std::uint64_t>(normalised >= divisor);
   const Uint128 dividend{normalised >> halved, (normalised << 63) & (0 - halved)};
-  const NarrowQuotient division = DivideNarrow(dividend, power.reciprocal);
+  const NarrowQuotient division = DivideNarrow(dividend, reciprocal);
   const std::uint64_t rest = divisor - division.remainder;
   const bool halfOrMore = division.remainder >= rest;
   // Anything beyond the next bit: the remainder is not exactly half, or not zero.
   const std::uint64_t exactly = rest & (0 - static_cast<std::uint64_t>(halfOrMore));
   const bool sticky = division.remainder != exactly;
-  return RoundFilled(negative, division.quotient, halfOrMore, sticky,
-                     power.shift - valueShift + static_cast<int>(halved) - 64 - fractionDigits, bits);
+  return RoundFilled(
+      negative, division.quotient, halfOrMore, sticky,
+      FiveExponents[static_cast<std::size_t>(fractionDigits)] - valueShift + static_cast<int>(halved) - 64,
+      bits);
 }
 
 }  // namespace kurswandler
