@@ -80,13 +80,15 @@ KURSWANDLER_INLINE Fault Count(const ConversionRow* row, std::string_view amount
                                std::string_view decimalSeparator, Currency& value) {
   const std::optional<DecimalNumber> number = ScanDecimal(amountText, decimalSeparator);
   if (!number) return Fault::UnreadableAmount;
-  // DecimalToBinary's dispatch written out: through the call, the compiler leaves the fast
-  // path out of line, and a short conversion pays 40 instructions for the call.
-  const std::optional<Extended> read =
-      IsShort(*number) ? ShortToBinary(*number, ExtendedBits) : LongToBinary(*number, ExtendedBits);
-  if (!read) return Fault::AmountTooLarge;
-  // Every row starts from the amount held in single precision.
-  const Extended amount = RoundToBits(*read, SingleBits);
+  // Every row starts from the amount read to extended and held in single precision.
+  Extended amount;
+  if (IsShort(*number)) {
+    amount = ShortToSingle(*number);
+  } else {
+    const std::optional<Extended> read = LongToBinary(*number, ExtendedBits);
+    if (!read) return Fault::AmountTooLarge;
+    amount = RoundToBits(*read, SingleBits);
+  }
   if (!FitsSingle(amount)) return Fault::AmountTooLarge;
   if (row == nullptr) return Fault::None;
   const std::optional<Currency> count =

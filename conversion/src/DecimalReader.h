@@ -50,6 +50,13 @@ constexpr std::optional<Extended> ShortToBinary(const DecimalNumber& number, int
   return DecimalToBinaryFast(number.negative, number.value, static_cast<int>(number.fractionDigits), bits);
 }
 
+// The same read to extended precision and then held in single precision.
+constexpr Extended ShortToSingle(const DecimalNumber& number) {
+  assert(IsShort(number));
+  if (number.value == 0) return Extended{number.negative, 0, 0};
+  return DecimalToSingleFast(number.negative, number.value, static_cast<int>(number.fractionDigits));
+}
+
 // The value of the number rounded to `bits` significant bits, ties to even; nothing when
 // it is 10^39 or more. Amounts below 10^-20 come back as zero, which changes no result.
 // Every path computes the same correctly rounded value: the fast one exactly, the wide

@@ -183,11 +183,17 @@ constexpr Reciprocal MakeReciprocal(std::uint64_t divisor) {
   return {divisor, detail::DivideNarrowGeneric({~divisor, ~std::uint64_t{0}}, divisor).quotient};
 }
 
+// The quotient's first estimate: its high word plus one is the quotient, or one above or
+// below it, so the high word itself lies from 2 below the quotient to the quotient.
+constexpr Uint128 EstimateQuotient(Uint128 dividend, const Reciprocal& reciprocal) {
+  return Add(MultiplyFull(reciprocal.inverse, dividend.high), dividend);
+}
+
 // Requires dividend.high < divisor, so that the quotient fits in 64 bits. Exact: the
 // estimate is at most one too large or too small, and the two corrections settle it.
 constexpr NarrowQuotient DivideNarrow(Uint128 dividend, const Reciprocal& reciprocal) {
   const std::uint64_t d = reciprocal.divisor;
-  Uint128 estimate = Add(MultiplyFull(reciprocal.inverse, dividend.high), dividend);
+  const Uint128 estimate = EstimateQuotient(dividend, reciprocal);
   std::uint64_t quotient = estimate.high + 1;
   std::uint64_t remainder = dividend.low - quotient * d;
   // The first correction is as likely as not: a mask, not a branch.

@@ -57,8 +57,12 @@ TEST(WideInteger, DivisionThroughTheReciprocalIsExact) {
     if (i % 13 == 0) high = 0;
     const Uint128 dividend{high, i % 3 == 0 ? UINT64_MAX : random()};
     const NarrowQuotient division = DivideNarrow(dividend, MakeReciprocal(divisor));
-    ASSERT_EQ(division.quotient, static_cast<std::uint64_t>(Native(dividend) / divisor)) << divisor;
+    const auto quotient = static_cast<std::uint64_t>(Native(dividend) / divisor);
+    ASSERT_EQ(division.quotient, quotient) << divisor;
     ASSERT_EQ(division.remainder, static_cast<std::uint64_t>(Native(dividend) % divisor)) << divisor;
+    // The reader rounds from the first estimate where it lies far enough from a tie.
+    const std::uint64_t estimate = EstimateQuotient(dividend, MakeReciprocal(divisor)).high;
+    ASSERT_TRUE(estimate <= quotient && quotient - estimate <= 2) << divisor << " " << estimate;
   }
 }
 
@@ -123,6 +127,39 @@ TEST(DecimalReader, RunsEndingAtEveryByteOfAWordKeepTheirDigits) {
     EXPECT_FALSE(
         ScanDecimal(digits.substr(0, split) + "x" + digits.substr(split) + "        ", ",").has_value())
         << split;
+  }
+}
+
+// A short amount goes to single precision in one step where the first estimate of its
+// quotient lies far from a tie of single precision, else through the division and both
+// roundings. Every tie (2K + 1) / 2^p with 24-bit K and 1 to 16 fraction digits is exact
+// in 19 digits; it and its neighbours a few units of the last digit away put the quotient
+// on the tie and at either edge of the estimate's window around it.
+TEST(DecimalReader, SingleInOneStepIsBothRoundings) {
+  std::mt19937_64 random(20020228);
+  for (int p = 1; p <= 16; ++p) {
+    for (int i = 0; i < 400; ++i) {
+      const std::uint64_t tie = ((random() % (std::uint64_t{1} << 23) + (std::uint64_t{1} << 23)) * 2 + 1);
+      const std::uint64_t digits = tie * PowersOfFive64[static_cast<std::size_t>(p)];
+      ASSERT_LT(digits, 10'000'000'000'000'000'000U);
+      for (const std::int64_t offset : {0, 1, -1, 2, -2, 3, -3, 4, -4, 7, -7, 1000, -1000}) {
+        const std::uint64_t value = digits + static_cast<std::uint64_t>(offset);
+        for (const bool negative : {false, true}) {
+          const Extended twoSteps =
+              RoundToBits(DecimalToBinaryFast(negative, value, p, ExtendedBits), SingleBits);
+          ASSERT_EQ(DecimalToSingleFast(negative, value, p), twoSteps) << value << " / 10^" << p;
+        }
+      }
+    }
+  }
+  // And amounts as typed, with any number of digits, integers included.
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint64_t value = (random() >> (random() % 64)) % 10'000'000'000'000'000'000U;
+    const int fractionDigits = static_cast<int>(random() % 20);
+    if (value == 0) continue;
+    ASSERT_EQ(DecimalToSingleFast(false, value, fractionDigits),
+              RoundToBits(DecimalToBinaryFast(false, value, fractionDigits, ExtendedBits), SingleBits))
+        << value << " / 10^" << fractionDigits;
   }
 }
 
