@@ -99,9 +99,10 @@ KURSWANDLER_INLINE Fault Count(const ConversionRow* row, std::string_view amount
 }
 
 // The result's two texts and its value, into a result already made.
-void FillResult(ConversionResult& result, const ConversionRow& row, const NumberText& number, Currency value,
+void FillResult(ConversionResult& result, const ConversionRow& row, Currency value,
                 std::string_view decimalSeparator) {
-  number.AppendTo(result.numberText, decimalSeparator);
+  NumberText::Buffer buffer;
+  NumberText(value, decimalSeparator, buffer).AppendTo(result.numberText, decimalSeparator);
   result.unitText.append(row.unitText);
   result.value = value;
 }
@@ -131,11 +132,11 @@ struct BlockResult {
   }
 };
 
-// Any other result, its texts appended.
-ConversionResult FilledResult(const ConversionRow& row, const NumberText& number, Currency value,
-                              std::string_view decimalSeparator) {
+// Any other result, its texts appended. Its number text is made once more: the one made
+// for the block, passed here by reference, would be kept in memory for every result.
+ConversionResult FilledResult(const ConversionRow& row, Currency value, std::string_view decimalSeparator) {
   ConversionResult result;
-  FillResult(result, row, number, value, decimalSeparator);
+  FillResult(result, row, value, decimalSeparator);
   return result;
 }
 
@@ -176,7 +177,8 @@ Extended StrToFloat(std::string_view text, std::string_view decimalSeparator) {
 std::string CurrToStr(Currency value, std::string_view decimalSeparator) {
   RequireUsableSeparator(decimalSeparator);
   std::string text;
-  NumberText(value, decimalSeparator).AppendTo(text, decimalSeparator);
+  NumberText::Buffer buffer;
+  NumberText(value, decimalSeparator, buffer).AppendTo(text, decimalSeparator);
   return text;
 }
 
@@ -188,8 +190,9 @@ std::optional<ConversionResult> ConvertAmount(int position, std::string_view amo
   if (const Fault fault = Count(row, amountText, decimalSeparator, value); fault != Fault::None)
     Throw(fault, amountText);
   if (row == nullptr) return std::nullopt;
-  const NumberText number(value, decimalSeparator);
-  if (!number.InBlock()) return FilledResult(*row, number, value, decimalSeparator);
+  NumberText::Buffer buffer;
+  const NumberText number(value, decimalSeparator, buffer);
+  if (!number.InBlock()) return FilledResult(*row, value, decimalSeparator);
   return std::optional<ConversionResult>(BlockResult{number, *row, value});
 }
 
@@ -201,7 +204,7 @@ ConversionResult ConvertAmount(const ConversionRow& row, std::string_view amount
   if (const Fault fault = Count(&tableRow, amountText, decimalSeparator, value); fault != Fault::None)
     Throw(fault, amountText);
   ConversionResult result;
-  FillResult(result, tableRow, NumberText(value, decimalSeparator), value, decimalSeparator);
+  FillResult(result, tableRow, value, decimalSeparator);
   return result;
 }
 
@@ -218,8 +221,7 @@ std::variant<ConversionResult, ConversionFailure> TryConvertAmount(const Convers
     Currency value;
     const Fault fault = Count(&tableRow, amountText, decimalSeparator, value);
     if (fault == Fault::None) {
-      FillResult(*std::get_if<ConversionResult>(&outcome), tableRow, NumberText(value, decimalSeparator),
-                 value, decimalSeparator);
+      FillResult(*std::get_if<ConversionResult>(&outcome), tableRow, value, decimalSeparator);
       return outcome;
     }
     failure = Describe(fault, amountText);

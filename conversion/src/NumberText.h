@@ -77,13 +77,23 @@ using TextBlock = std::array<char, BlockText + 1>;
 // leading zeros included, that end where the separator goes, and the separator and the
 // fraction after them in the same buffer where the separator is short. The text starts at
 // its first significant digit, or at the sign before it.
+//
+// The buffer is the caller's: in an object of its own, whose bytes the text's strings are
+// copied from, it leaves this one with only numbers, which the compiler keeps in
+// registers. In the same object, they would all be kept in memory with the bytes.
 class NumberText {
+  static constexpr int FractionAt = 20;  // where the integer digits end
+
  public:
   // Separators up to this long are written into the buffer; a longer one, which no locale
   // has, is appended apart.
   static constexpr std::size_t ShortSeparator = 16;
 
-  KURSWANDLER_INLINE NumberText(Currency value, std::string_view separator) {
+  // Room for a block from the text's start, and for a short separator and the fraction.
+  using Buffer = std::array<char, FractionAt + ShortSeparator + 4>;
+
+  KURSWANDLER_INLINE NumberText(Currency value, std::string_view separator, Buffer& buffer)
+      : digits_(buffer.data()) {
     const bool negative = value.count < 0;
     const std::uint64_t magnitude =
         negative ? 0 - static_cast<std::uint64_t>(value.count) : static_cast<std::uint64_t>(value.count);
@@ -150,10 +160,7 @@ class NumberText {
   }
 
  private:
-  static constexpr int FractionAt = 20;  // where the integer digits end
-
-  // Room for a block from the text's start, and for a short separator.
-  char digits_[FractionAt + ShortSeparator + 4];
+  char* digits_;
   std::uint32_t fraction_ = 0;
   int start_ = 0;
   int end_ = 0;
