@@ -107,28 +107,31 @@ void FillResult(ConversionResult& result, const ConversionRow& row, Currency val
   result.value = value;
 }
 
+// A string of a short text at the start of a block of BlockText bytes: made from the
+// whole block and only then cut to its length. A copy of a fixed size is two moves, where
+// a copy of a varying length is a library call, and the two strings of a result copied
+// that way would cost a short conversion a fifteenth of its instructions.
+KURSWANDLER_INLINE std::string BlockString(const char* block, std::size_t size) {
+  std::string text(block, BlockText);
+  text.erase(size);
+  return text;
+}
+
 // A result whose number text lies in a block, as almost every one does, made by the
 // optional in its place: through this conversion, and returned as a new optional, it is
 // built where the caller receives it and moved nowhere (moving a short string copies it).
-// Each short text is made as a string from a block of BlockText bytes and only then cut
-// to its length: a copy of a fixed size is two moves, where a copy of a varying length is
-// a library call, and the two strings copied that way would cost a short conversion a
-// fifteenth of its instructions. A longer unit text is copied as it is.
 struct BlockResult {
   const NumberText& number;
   const ConversionRow& row;
   Currency value;
 
   operator ConversionResult() const {  // NOLINT(google-explicit-constructor): made by the optional alone
-    ConversionResult result{
-        std::string(number.Block(), BlockText),
-        row.unitText.size() > BlockText
-            ? std::string(row.unitText)
-            : std::string(UnitBlocks[static_cast<std::size_t>(row.position)].data(), BlockText),
-        value};
-    result.numberText.erase(number.Size());
-    result.unitText.erase(row.unitText.size());
-    return result;
+    const std::string_view unit = row.unitText;
+    return {BlockString(number.Block(), number.Size()),
+            unit.size() > BlockText
+                ? std::string(unit)
+                : BlockString(UnitBlocks[static_cast<std::size_t>(row.position)].data(), unit.size()),
+            value};
   }
 };
 
