@@ -109,18 +109,23 @@ constexpr std::uint64_t ParseLeading(std::uint64_t eight, int count) {
 }
 
 // Passes the run of digits from `at`, adding them to `value`, and returns where it ends:
-// in a text of eight bytes or more eight at a time, else one by one. The value is used
-// only when the amount has at most 19 digits (it wraps past that), so beyond 24 digits of
-// a run, as in a pasted text, the run is only checked.
+// eight at a time, or one by one where fewer than eight bytes are left, as in a text of
+// fewer than eight and in the cents at the end of a longer one: two digits cost less
+// alone than a word does. (The short text is tested apart so that the compiler unrolls
+// its loop, which for most amounts is all of the lexing.) The value is used only when
+// the amount has at most 19 digits (it wraps past that), so beyond 24 digits of a run, as
+// in a pasted text, the run is only checked.
 constexpr std::size_t ScanDigitRun(std::string_view text, std::size_t at, std::uint64_t& value) {
-  if (text.size() < 8) {
+  const auto oneByOne = [&] {
     for (; at < text.size(); ++at) {
       const unsigned digit = static_cast<unsigned char>(text[at]) - unsigned{'0'};  // wraps below '0'
       if (digit > 9) break;
       value = value * 10 + digit;
     }
     return at;
-  }
+  };
+  if (text.size() < 8) return oneByOne();
+  if (text.size() - at < 8) return oneByOne();
   for (const std::size_t readUpTo = at + 24; at < readUpTo; at += 8) {
     const std::uint64_t eight = LoadAt(text, at);
     if (!AreEightDigits(eight)) {  // the run ends in this word: its digits in one step

@@ -123,8 +123,7 @@ class NumberText {
     digits_[FractionAt - integerDigits - 1] = '-';  // outside the text when not negative
     // The fraction's trailing zeros are the top bytes of its word.
     fraction_ = FourDigits(fraction);
-    fractionLength_ =
-        4 - static_cast<int>(static_cast<unsigned>(std::countl_zero(fraction_ ^ 0x30303030)) / 8);
+    fractionLength_ = static_cast<int>((std::bit_width(fraction_ ^ 0x30303030U) + 7) / 8);
     end_ = FractionAt;
     const std::size_t size = separator.size();
     complete_ = fractionLength_ == 0 || size <= ShortSeparator;
