@@ -20,6 +20,27 @@ constexpr bool FitsSingle(const Extended& value) {
   return value.IsZero() || value.exponent + SingleBits <= 128;
 }
 
+// The product rounded to extended and then to double, as the x87 does it: its 128 bits,
+// the top one set, and the power of two that a unit of the high word stands for. The
+// second rounding differs from one rounding of the product only where the first moves
+// the 11 bits below the kept 53 onto a tie or off it, which it can only where they are
+// 0x3FF or 0x400. Anywhere else one rounding decides, and the bits below them do not
+// matter.
+constexpr Extended RoundToDoubleTwice(bool negative, std::uint64_t high, std::uint64_t low, int exponent) {
+  assert((high >> 63) != 0);
+  constexpr int dropBits = ExtendedBits - DoubleBits;
+  constexpr std::uint64_t tie = std::uint64_t{1} << (dropBits - 1);
+  const std::uint64_t dropped = high & ((tie << 1) - 1);
+  if (dropped - (tie - 1) > 1) {
+    const std::uint64_t rounded = (high >> dropBits) + static_cast<std::uint64_t>(dropped > tie);
+    if ((rounded >> DoubleBits) != 0) return {negative, rounded >> 1, exponent + dropBits + 1};
+    return {negative, rounded, exponent + dropBits};
+  }
+  const Extended extended =
+      RoundFilled(negative, high, (low >> 63) != 0, (low << 1) != 0, exponent, ExtendedBits);
+  return RoundFilled(negative, extended.significand, false, false, extended.exponent, DoubleBits);
+}
+
 // The x87 multiplies into its 64-bit register and the program then stores a double: two
 // roundings, and the first one can leave a tie that the second breaks differently from a
 // single rounding of the exact product. The amount is held in single precision, its
@@ -39,9 +60,7 @@ constexpr Extended MultiplyToDouble(const Extended& amount, const Extended& fact
   const std::uint64_t low = product.low << below;
   const int exponent =
       amount.exponent - (64 - SingleBits) + factor.exponent - factorShift + 64 - static_cast<int>(below);
-  const Extended extended =
-      RoundFilled(negative, high, (low >> 63) != 0, (low << 1) != 0, exponent, ExtendedBits);
-  return RoundFilled(negative, extended.significand, false, false, extended.exponent, DoubleBits);
+  return RoundToDoubleTwice(negative, high, low, exponent);
 }
 
 // The product times 10000, rounded once to the count of ten-thousandths, ties to even.

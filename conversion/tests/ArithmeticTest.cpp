@@ -15,6 +15,7 @@
 #include "DecimalDigits.h"
 #include "DecimalReader.h"
 #include "ExtendedNumber.h"
+#include "FixedPointProduct.h"
 #include "ReferenceUint128.h"
 #include "WideInteger.h"
 
@@ -345,6 +346,32 @@ TEST(RoundShift, OneWordAgreesWithTheWideForm) {
         const std::uint64_t value = (kept << drop) | dropped;
         EXPECT_EQ(MakeUint128(RoundShift(value, drop)), RoundShift(MakeUint128(value), drop, false))
             << value << " without " << drop << " bits";
+      }
+    }
+  }
+}
+
+// The product goes to double in one rounding unless the bits below the kept 53 lie where
+// the rounding to extended can move them onto a tie or off it. Every ending of those 11
+// bits around the tie and at both ends, each with the bits below them at zero, at one
+// half and around it, and with the kept bits even, odd and all ones, against the two
+// roundings one after the other.
+TEST(RoundToDoubleTwice, IsBothRoundings) {
+  std::mt19937_64 random(20020301);
+  const std::uint64_t endings[] = {0, 1, 0x3FD, 0x3FE, 0x3FF, 0x400, 0x401, 0x402, 0x7FE, 0x7FF};
+  const std::uint64_t lows[] = {0, 1, (1ULL << 63) - 1, 1ULL << 63, (1ULL << 63) + 1, UINT64_MAX};
+  for (int i = 0; i < 3000; ++i) {
+    std::uint64_t kept = random() | (1ULL << 63);
+    if (i % 3 == 0) kept |= ~std::uint64_t{0} >> 1;  // all ones: the rounding carries
+    for (const std::uint64_t ending : endings) {
+      const std::uint64_t high = (kept & ~std::uint64_t{0x7FF}) | ending;
+      for (const std::uint64_t low : {lows[i % 6], random()}) {
+        const bool negative = i % 2 == 0;
+        const Extended extended =
+            RoundFilled(negative, high, (low >> 63) != 0, (low << 1) != 0, -70, ExtendedBits);
+        const Extended twice =
+            RoundFilled(negative, extended.significand, false, false, extended.exponent, DoubleBits);
+        ASSERT_EQ(RoundToDoubleTwice(negative, high, low, -70), twice) << high << " " << low;
       }
     }
   }
