@@ -75,8 +75,9 @@ using TextBlock = std::array<char, BlockText + 1>;
 
 // A number text in the making: the integer digits in a word of four or words of eight,
 // leading zeros included, that end where the separator goes, and the separator and the
-// fraction after them in the same buffer where the separator is short. The text starts at
-// its first significant digit, or at the sign before it.
+// fraction after them in the same buffer where the separator has one or two bytes, as
+// that of every locale has. The text starts at its first significant digit, or at the
+// sign before it.
 //
 // The buffer is the caller's: in an object of its own, whose bytes the text's strings are
 // copied from, it leaves this one with only numbers, which the compiler keeps in
@@ -85,12 +86,8 @@ class NumberText {
   static constexpr int FractionAt = 20;  // where the integer digits end
 
  public:
-  // Separators up to this long are written into the buffer; a longer one, which no locale
-  // has, is appended apart.
-  static constexpr std::size_t ShortSeparator = 16;
-
-  // Room for a block from the text's start, and for a short separator and the fraction.
-  using Buffer = std::array<char, FractionAt + ShortSeparator + 4>;
+  // Room for a block from the text's start, which is before FractionAt.
+  using Buffer = std::array<char, FractionAt + BlockText + 1>;
 
   KURSWANDLER_INLINE NumberText(Currency value, std::string_view separator, Buffer& buffer)
       : digits_(buffer.data()) {
@@ -126,20 +123,13 @@ class NumberText {
     fractionLength_ = static_cast<int>((std::bit_width(fraction_ ^ 0x30303030U) + 7) / 8);
     end_ = FractionAt;
     const std::size_t size = separator.size();
-    complete_ = fractionLength_ == 0 || size <= ShortSeparator;
+    complete_ = fractionLength_ == 0 || size - 1 < 2;  // no fraction, or one or two bytes
     if (fractionLength_ == 0 || !complete_) return;
-    char* out = digits_ + FractionAt;
-    if (size <= 2) {
-      // The separator of every locale, and the fraction after it, in one word: the first
-      // and the last byte are the same one for a separator of one byte.
-      const std::uint64_t mark = static_cast<unsigned char>(separator.front()) |
-                                 std::uint64_t{static_cast<unsigned char>(separator.back())}
-                                     << 8 * (size - 1);
-      StoreEight(out, mark | std::uint64_t{fraction_} << 8 * size);
-    } else {
-      separator.copy(out, size);
-      StoreFour(out + size, fraction_);
-    }
+    // The separator and the fraction after it in one word: the first and the last byte
+    // are the same one for a separator of one byte.
+    const std::uint64_t mark = static_cast<unsigned char>(separator.front()) |
+                               std::uint64_t{static_cast<unsigned char>(separator.back())} << 8 * (size - 1);
+    StoreEight(digits_ + FractionAt, mark | std::uint64_t{fraction_} << 8 * size);
     end_ += static_cast<int>(size) + fractionLength_;
   }
 

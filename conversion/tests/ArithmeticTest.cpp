@@ -414,7 +414,7 @@ TEST(CurrToStr, ShowsTheFractionWithoutTrailingZerosAndNoGrouping) {
       {1000000000000, ",", "100000000"},
       {-1000000000001, ",", "-100000000,0001"},
       {10000, ",", "1"},
-      // A separator of three bytes has a byte between its first and its last.
+      // A separator of three bytes is appended after the digits, not written beside them.
       {INT64_MIN, "\xE2\x8E\x96",
        "-922337203685477\xE2\x8E\x96"
        "5808"},

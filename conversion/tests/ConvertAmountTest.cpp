@@ -261,7 +261,9 @@ TEST(ConvertAmount, UsableSeparatorsIncludeEveryLocalesDecimalMark) {
   for (const std::string_view separator :
        {",", ".", "\xD9\xAB", "\xD9\xAC", "'", "::", "\xC2\xB7", "\xE2\x80\xA4", "\xF0\x9F\x92\xB6"}) {
     EXPECT_TRUE(IsUsableSeparator(separator)) << separator;
-    EXPECT_NO_THROW((void)ConvertAmount(0, "1", separator)) << separator;
+    // Read and written with it, whether the text is made in one piece or appended.
+    const std::string sep(separator);
+    EXPECT_EQ(ConvertAmount(0, "99" + sep + "99", separator)->numberText, "51" + sep + "1241") << separator;
   }
 }
 
