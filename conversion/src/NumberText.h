@@ -94,27 +94,26 @@ class NumberText {
     const bool negative = value.count < 0;
     const std::uint64_t magnitude =
         negative ? 0 - static_cast<std::uint64_t>(value.count) : static_cast<std::uint64_t>(value.count);
-    // At most 15 integer digits: a word of four below 10^4, else words of eight, the
-    // first of them only from 10^8 on. The leading zeros are the lowest bytes that are
-    // '0'; the last digit always counts.
-    std::uint64_t whole = magnitude / 10000;
+    // At most 15 integer digits: one word of four below 10^4, two up to 10^8, else two
+    // words of eight. The leading zeros are the lowest bytes of the first word that are
+    // '0'; in a word of four alone, the last digit always counts.
+    const std::uint64_t whole = magnitude / 10000;
     const auto fraction = static_cast<std::uint32_t>(magnitude - whole * 10000);
     int integerDigits = 0;
     if (whole < 10000) {
       const std::uint32_t four = FourDigits(static_cast<std::uint32_t>(whole));
       StoreFour(digits_ + FractionAt - 4, four);
       integerDigits = 4 - LeadingZeros((four ^ 0x30303030U) | 0xFF000000U);
+    } else if (whole < 100'000'000) {
+      const std::uint32_t high = FourDigits(static_cast<std::uint32_t>(whole / 10000));
+      StoreFour(digits_ + FractionAt - 8, high);
+      StoreFour(digits_ + FractionAt - 4, FourDigits(static_cast<std::uint32_t>(whole % 10000)));
+      integerDigits = 8 - LeadingZeros(high ^ 0x30303030U);
     } else {
-      int width = 8;
-      if (whole >= 100'000'000) {
-        const std::uint64_t high = EightDigits(static_cast<std::uint32_t>(whole / 100'000'000));
-        StoreEight(digits_ + FractionAt - 16, high);
-        whole %= 100'000'000;
-        width = 16 - LeadingZeros(high ^ EightZeros);
-      }
-      const std::uint64_t low = EightDigits(static_cast<std::uint32_t>(whole));
-      StoreEight(digits_ + FractionAt - 8, low);
-      integerDigits = width == 8 ? 8 - LeadingZeros(low ^ EightZeros) : width;
+      const std::uint64_t high = EightDigits(static_cast<std::uint32_t>(whole / 100'000'000));
+      StoreEight(digits_ + FractionAt - 16, high);
+      StoreEight(digits_ + FractionAt - 8, EightDigits(static_cast<std::uint32_t>(whole % 100'000'000)));
+      integerDigits = 16 - LeadingZeros(high ^ EightZeros);
     }
     start_ = FractionAt - integerDigits - (negative ? 1 : 0);
     digits_[FractionAt - integerDigits - 1] = '-';  // outside the text when not negative
