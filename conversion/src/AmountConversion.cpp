@@ -3,8 +3,10 @@
 //
 // Front to back: the amount text is lexed and read to extended (DecimalReader.h and the
 // headers it names), the x87 steps follow (FixedPointProduct.h), then the text
-// (NumberText.h); every rounding goes through ExtendedNumber.h. The rows, their factors
-// and their unit texts are RateTable.h's.
+// (NumberText.h). Every rounding goes through ExtendedNumber.h, but for the two pairs of
+// roundings that one rounding decides where no tie is near (FastPath.h, for the amount
+// held in single precision, and FixedPointProduct.h, for the product). The rows, their
+// factors and their unit texts are RateTable.h's.
 #include <array>
 #include <bit>
 #include <cstring>

@@ -109,12 +109,12 @@ constexpr std::uint64_t ParseLeading(std::uint64_t eight, int count) {
 }
 
 // Passes the run of digits from `at`, adding them to `value`, and returns where it ends:
-// eight at a time, or one by one where fewer than eight bytes are left, as in a text of
-// fewer than eight and in the cents at the end of a longer one: two digits cost less
-// alone than a word does. (The short text is tested apart so that the compiler unrolls
-// its loop, which for most amounts is all of the lexing.) The value is used only when
-// the amount has at most 19 digits (it wraps past that), so beyond 24 digits of a run, as
-// in a pasted text, the run is only checked.
+// eight at a time, or one by one where fewer than eight bytes are left, as in a short
+// text and in the cents at the end of a longer one, where two digits alone cost less
+// than a word. A short text is told apart first so that the compiler unrolls its loop,
+// which for most amounts is all of the lexing. The value is used only when the amount has
+// at most 19 digits (it wraps past that), so beyond 24 digits of a run, as in a pasted
+// text, the run is only checked.
 constexpr std::size_t ScanDigitRun(std::string_view text, std::size_t at, std::uint64_t& value) {
   const auto oneByOne = [&] {
     for (; at < text.size(); ++at) {

@@ -1,5 +1,6 @@
-// A binary floating-point value held exactly in integers, and the one rounding rule that
-// every step of the conversion goes through: round to nearest, ties to even.
+// A binary floating-point value held exactly in integers, and the one rounding rule of
+// every step of the conversion: round to nearest, ties to even. (Where two roundings in a
+// row are decided by one, FastPath.h and FixedPointProduct.h round without these.)
 #pragma once
 
 #include <bit>
