@@ -21,8 +21,11 @@ trap 'rm -rf "$work"' EXIT
 head -n 100000 "$work/1e6.txt" >"$work/1e5.txt"
 
 # The program's wall time from start to exit, reading a file and writing one, and its
-# messages another; the loop's own clock around its conversions alone.
+# messages another; the loop's own clock around its conversions alone. The last run's
+# output goes first: the shell's truncating it on redirection would free its pages inside
+# the timing.
 run_program() {
+  rm -f "$work/out.txt" "$work/errors.txt"
   local start=$EPOCHREALTIME
   LC_ALL=C "$cli" --separator=, DEM EUR <"$1" >"$work/out.txt" 2>"$work/errors.txt"
   awk -v s="$start" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.6f\n", e - s }'
