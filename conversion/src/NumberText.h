@@ -94,27 +94,9 @@ class NumberText {
     const bool negative = value.count < 0;
     const std::uint64_t magnitude =
         negative ? 0 - static_cast<std::uint64_t>(value.count) : static_cast<std::uint64_t>(value.count);
-    // At most 15 integer digits: one word of four below 10^4, two up to 10^8, else two
-    // words of eight. The leading zeros are the lowest bytes of the first word that are
-    // '0'; in a word of four alone, the last digit always counts.
     const std::uint64_t whole = magnitude / 10000;
     const auto fraction = static_cast<std::uint32_t>(magnitude - whole * 10000);
-    int integerDigits = 0;
-    if (whole < 10000) {
-      const std::uint32_t four = FourDigits(static_cast<std::uint32_t>(whole));
-      StoreFour(digits_ + FractionAt - 4, four);
-      integerDigits = 4 - LeadingZeros((four ^ 0x30303030U) | 0xFF000000U);
-    } else if (whole < 100'000'000) {
-      const std::uint32_t high = FourDigits(static_cast<std::uint32_t>(whole / 10000));
-      StoreFour(digits_ + FractionAt - 8, high);
-      StoreFour(digits_ + FractionAt - 4, FourDigits(static_cast<std::uint32_t>(whole % 10000)));
-      integerDigits = 8 - LeadingZeros(high ^ 0x30303030U);
-    } else {
-      const std::uint64_t high = EightDigits(static_cast<std::uint32_t>(whole / 100'000'000));
-      StoreEight(digits_ + FractionAt - 16, high);
-      StoreEight(digits_ + FractionAt - 8, EightDigits(static_cast<std::uint32_t>(whole % 100'000'000)));
-      integerDigits = 16 - LeadingZeros(high ^ EightZeros);
-    }
+    const int integerDigits = WriteWhole(whole);
     start_ = FractionAt - integerDigits - (negative ? 1 : 0);
     digits_[FractionAt - integerDigits - 1] = '-';  // outside the text when not negative
     // The fraction's trailing zeros are the top bytes of its word.
@@ -148,6 +130,28 @@ class NumberText {
   }
 
  private:
+  // Writes the integer digits to end at FractionAt and gives their count. At most 15: one
+  // word of four below 10^4, two up to 10^8, else two words of eight. The leading zeros
+  // are the lowest bytes of the first word that are '0'; in a word of four alone, the
+  // last digit always counts.
+  KURSWANDLER_INLINE int WriteWhole(std::uint64_t whole) {
+    if (whole < 10000) {
+      const std::uint32_t four = FourDigits(static_cast<std::uint32_t>(whole));
+      StoreFour(digits_ + FractionAt - 4, four);
+      return 4 - LeadingZeros((four ^ 0x30303030U) | 0xFF000000U);
+    }
+    if (whole < 100'000'000) {
+      const std::uint32_t high = FourDigits(static_cast<std::uint32_t>(whole / 10000));
+      StoreFour(digits_ + FractionAt - 8, high);
+      StoreFour(digits_ + FractionAt - 4, FourDigits(static_cast<std::uint32_t>(whole % 10000)));
+      return 8 - LeadingZeros(high ^ 0x30303030U);
+    }
+    const std::uint64_t high = EightDigits(static_cast<std::uint32_t>(whole / 100'000'000));
+    StoreEight(digits_ + FractionAt - 16, high);
+    StoreEight(digits_ + FractionAt - 8, EightDigits(static_cast<std::uint32_t>(whole % 100'000'000)));
+    return 16 - LeadingZeros(high ^ EightZeros);
+  }
+
   char* digits_;
   std::uint32_t fraction_ = 0;
   int start_ = 0;
