@@ -263,8 +263,17 @@ def reg(*arguments):
     starts under another locale than the last time. Its own messages can come in the
     console's OEM code page rather than UTF-8 (a byte 0x81 was seen under German), so such
     bytes are replaced: only the ASCII lines of a listing are read."""
-    return subprocess.run(["wine", "reg", *arguments], env=environment, check=True, capture_output=True,
-                          text=True, errors="replace").stdout
+    command = ["wine", "reg", *arguments]
+    done = subprocess.run(command, env=environment, capture_output=True, text=True, errors="replace")
+    if done.returncode != 0:
+        # Once, on two busy cores, `reg add` ended with status 1 just after the program had
+        # closed, and the next run passed. What Wine said goes to the log; the second try
+        # comes after the closed program's wineserver has ended.
+        print(f"wine reg {arguments[0]} ended with {done.returncode}: {done.stderr.strip()}; once more", flush=True)
+        subprocess.run(["wineserver", "-w"], env=environment, check=True)
+        done = subprocess.run(command, env=environment, check=True, capture_output=True, text=True,
+                              errors="replace")
+    return done.stdout
 
 
 def set_colours(colours):
